@@ -1,0 +1,115 @@
+#include "app/command_grammar.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+
+#include "platform/json.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// Whether a user-perceived character ends right after the first prefixLength
+// bytes of line. The command words are ASCII, so only the code point that
+// follows them can join the last of them into one character.
+bool characterEndsAt(std::string_view line, std::size_t prefixLength) {
+  if (line.size() == prefixLength) return true;
+  std::size_t next = prefixLength + 1;
+  while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+  const icu::UnicodeString head =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), static_cast<int32_t>(next)));
+  thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return std::unique_ptr<icu::BreakIterator>(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  }();
+  if (!characters) return true;
+  characters->setText(head);
+  return characters->isBoundary(static_cast<int32_t>(prefixLength));
+}
+
+// Command words and their spaces are ASCII, and no other sequence of
+// characters is canonically equivalent to ASCII letters and spaces, so
+// comparing whole characters comes down to comparing bytes plus the check
+// that the prefix ends on a character boundary.
+bool beginsWith(std::string_view line, std::string_view prefix) {
+  return line.starts_with(prefix) && characterEndsAt(line, prefix.size());
+}
+
+std::vector<std::string> stringList(const platform::Json& object, const char* member) {
+  const auto found = object.find(member);
+  if (found == object.end() || !found->is_array()) return {};
+  std::vector<std::string> list;
+  list.reserve(found->size());
+  for (const auto& element : *found) {
+    if (!element.is_string()) return {};
+    list.push_back(element.get<std::string>());
+  }
+  return list;
+}
+
+std::optional<Command> parseWatch(std::string_view argument) {
+  const auto document = platform::parseJsonDocument(argument);
+  if (!document || !document->is_object()) return std::nullopt;
+  const auto text = document->find("text");
+  if (text == document->end() || !text->is_string()) return std::nullopt;
+  return WatchCommand{platform::utf8ToUtf16(text->get_ref<const std::string&>())};
+}
+
+// Cuts the line at spaces into "spell", the id and the rest, dropping empty
+// pieces before the rest.
+std::optional<Command> parseSpell(std::string_view line) {
+  std::string_view pieces[2];
+  std::size_t found = 0;
+  std::size_t position = 0;
+  while (found < 2) {
+    while (position < line.size() && line[position] == ' ') ++position;
+    if (position == line.size()) return std::nullopt;
+    const std::size_t end = std::min(line.find(' ', position), line.size());
+    pieces[found++] = line.substr(position, end - position);
+    position = end;
+  }
+  if (position >= line.size()) return std::nullopt;  // no space after the id
+  const std::string_view rest = line.substr(position + 1);
+  if (rest.empty()) return std::nullopt;
+  const auto document = platform::parseJsonDocument(rest);
+  if (!document || !document->is_object()) return std::nullopt;
+  return SpellCommand{std::string(pieces[1]), stringList(*document, "words"),
+                      stringList(*document, "langs")};
+}
+
+// An optional sign, one or more ASCII digits, and a value within the signed
+// 64-bit range.
+bool isDecimalInteger(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  const std::string_view number = text.front() == '+' ? text.substr(1) : text;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return error == std::errc() && end == number.data() + number.size();
+}
+
+}  // namespace
+
+std::optional<Command> parseCommand(std::string_view bytes) {
+  const std::string line = platform::sanitizeUtf8(bytes);
+  if (line == "paste") return PasteCommand{};
+  if (line == "enter") return EnterCommand{};
+  if (beginsWith(line, "swallow ")) return SwallowCommand{line.substr(8)};
+  if (beginsWith(line, "watch ")) return parseWatch(std::string_view(line).substr(6));
+  if (line == "unwatch") return UnwatchCommand{};
+  if (beginsWith(line, "spell ")) return parseSpell(line);
+  if (beginsWith(line, "context ")) {
+    std::string id = line.substr(8);
+    if (!isDecimalInteger(id)) return std::nullopt;
+    return ContextCommand{std::move(id)};
+  }
+  return std::nullopt;
+}

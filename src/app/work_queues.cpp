@@ -1,0 +1,5 @@
+#include "app/work_queues.h"
+
+platform::WorkQueue* watchQueue = nullptr;
+platform::WorkQueue* spellQueue = nullptr;
+platform::WorkQueue* contextQueue = nullptr;

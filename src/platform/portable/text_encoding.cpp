@@ -1,0 +1,63 @@
+#include "platform/text_encoding.h"
+
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+namespace platform {
+
+std::string sanitizeUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t index = 0;
+  while (index < length) {
+    const int32_t start = index;
+    UChar32 c;
+    // U8_NEXT stops after the maximal ill-formed subpart and yields a negative value.
+    U8_NEXT(data, index, length, c);
+    if (c < 0) {
+      out.append("\xEF\xBF\xBD");
+    } else {
+      out.append(bytes.substr(start, index - start));
+    }
+  }
+  return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  int32_t index = 0;
+  while (index < length) {
+    UChar32 c;
+    U8_NEXT_OR_FFFD(data, index, length, c);
+    if (U_IS_BMP(c)) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(U16_LEAD(c));
+      out.push_back(U16_TRAIL(c));
+    }
+  }
+  return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  const auto length = static_cast<int32_t>(utf16.size());
+  int32_t index = 0;
+  while (index < length) {
+    UChar32 c;
+    U16_NEXT_OR_FFFD(utf16.data(), index, length, c);
+    char buffer[U8_MAX_LENGTH];
+    int32_t size = 0;
+    U8_APPEND_UNSAFE(buffer, size, c);
+    out.append(buffer, size);
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// User-perceived characters (extended grapheme clusters) on UTF-16 offsets.
+//
+// Threads: any; calls from several threads may overlap. Each thread keeps its
+// own break iterator, cloned once from a shared prototype, so no lock is taken.
+// All offsets and lengths are UTF-16 code units. Each call costs time in
+// proportion to the clusters near the offsets asked about, never to the length
+// of the text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct TextRange {
+  std::int64_t location = 0;
+  std::int64_t length = 0;
+
+  std::int64_t end() const { return location + length; }
+  bool operator==(const TextRange&) const = default;
+};
+
+// The cluster that holds the unit at index; 0 <= index < text.size().
+TextRange clusterAt(std::u16string_view text, std::int64_t index);
+
+// The smallest range of whole clusters that contains range, which lies within
+// the text. An empty range covers nothing at a cluster boundary and the whole
+// cluster inside one.
+TextRange clusterCover(std::u16string_view text, TextRange range);
+
+}  // namespace platform
