@@ -29,6 +29,7 @@ struct WorkQueue {
   std::mutex mutex;
   std::condition_variable hasWork;
   std::deque<Work> items;
+  std::deque<Work> urgent;  // runs before items; used for input arriving on the main loop
 };
 
 struct Timer {
@@ -46,9 +47,11 @@ namespace {
     Work work;
     {
       std::unique_lock lock(queue->mutex);
-      queue->hasWork.wait(lock, [queue] { return !queue->items.empty(); });
-      work = std::move(queue->items.front());
-      queue->items.pop_front();
+      queue->hasWork.wait(lock,
+                          [queue] { return !queue->urgent.empty() || !queue->items.empty(); });
+      auto& from = queue->urgent.empty() ? queue->items : queue->urgent;
+      work = std::move(from.front());
+      from.pop_front();
     }
     work();
     work = nullptr;

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "platform/queues.h"
+
 namespace platform::portable {
 
 // Both clocks start at a fixed point and move only with advanceTime and
@@ -21,5 +23,10 @@ void shiftWallClock(std::chrono::nanoseconds step);
 // Returns once the main and serial queues have no work and the input reader
 // is waiting for input that has not arrived.
 void waitUntilIdle();
+
+// Runs work on the main thread as soon as the current main-queue item ends,
+// ahead of queued items, in the order of these calls: input events reach the
+// main run loop this way.
+void deliverOnMainLoop(Work work);
 
 }  // namespace platform::portable

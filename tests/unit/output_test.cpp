@@ -1,0 +1,104 @@
+#include "app/output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+
+TEST(Json, WritesCompactJsonOrNull) {
+  struct Case {
+    const char* name;
+    Json value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"emptyMap", Json::object(), "{}"},
+      {"emptyList", Json::array(), "[]"},
+      {"booleans", Json::array({true, false}), "[true,false]"},
+      {"lineFeedEscaped", Json{{"after", "a\nb"}}, R"({"after":"a\nb"})"},
+      {"quotesEscaped", Json{{"t", "say \"hi\""}}, R"({"t":"say \"hi\""})"},
+      {"membersKeepOrder", Json{{"b", 1}, {"a", 2}}, R"({"b":1,"a":2})"},
+      {"nonAsciiAsUtf8", Json{{"t", "caf\xc3\xa9"}}, "{\"t\":\"caf\xc3\xa9\"}"},
+      {"invalidUtf8", Json{{"t", "\xff"}}, "null"},
+      {"invalidUtf8Nested", Json::array({Json::array({"ok", "\xc3"})}), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json(c.value), c.expected) << c.name;
+}
+
+// Standard output redirected into a pipe for the life of a test.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    saved_ = dup(STDOUT_FILENO);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    readEnd_ = ends[0];
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+  }
+  ~CapturedOutput() {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    close(readEnd_);
+  }
+  // Restores standard output so the reader sees the end of the stream.
+  void finish() { dup2(saved_, STDOUT_FILENO); }
+  int readEnd() const { return readEnd_; }
+
+ private:
+  int saved_ = -1;
+  int readEnd_ = -1;
+};
+
+TEST(Emit, ConcurrentLinesThroughASlowReaderStayWholeAndAllArrive) {
+  constexpr int kThreads = 8;
+  constexpr int kLinesPerThread = 200;
+  // Some lines are longer than the pipe's atomic write size.
+  auto lineOf = [](int thread, int index) {
+    const std::size_t length = (index % 5 == 0) ? 9000 : 10 + index % 50;
+    return "t" + std::to_string(thread) + " " + std::to_string(index) + " " +
+           std::string(length, static_cast<char>('a' + thread));
+  };
+
+  CapturedOutput output;
+  std::string received;
+  std::thread reader([&] {
+    char chunk[7];  // small reads keep the pipe full and the writers waiting
+    ssize_t got;
+    while ((got = read(output.readEnd(), chunk, sizeof chunk)) > 0) received.append(chunk, got);
+  });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t, &lineOf] {
+      for (int i = 0; i < kLinesPerThread; ++i) emit(lineOf(t, i));
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  output.finish();
+  reader.join();
+
+  std::map<std::string, int> seen;
+  std::vector<int> nextIndex(kThreads, 0);
+  std::size_t start = 0;
+  for (std::size_t end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = received.substr(start, end - start);
+    const int thread = std::stoi(line.substr(1));
+    ASSERT_GE(thread, 0);
+    ASSERT_LT(thread, kThreads);
+    // Lines of one thread keep their order, and each is exactly as written.
+    ASSERT_EQ(line, lineOf(thread, nextIndex[thread])) << "line " << seen.size();
+    ++nextIndex[thread];
+    ++seen[line];
+  }
+  EXPECT_EQ(start, received.size()) << "output ends inside a line";
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(nextIndex[t], kLinesPerThread) << "thread " << t;
+}
+
+}  // namespace
