@@ -4,7 +4,7 @@
 // own break iterator, cloned once from a shared prototype, so no lock is taken.
 // All offsets and lengths are UTF-16 code units. Each call costs time in
 // proportion to the clusters near the offsets asked about, never to the length
-// of the text.
+// of the text. Texts may be up to 2^31 - 1 units long.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,10 @@
 
 #include <csignal>
 
+// Present only in builds with LeakSanitizer; the exit below skips the
+// check it would otherwise run at exit.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
 namespace platform {
 
 void prepareProcess() {
@@ -22,6 +26,7 @@ void prepareProcess() {
 }
 
 void exitProcess(int status) {
+  if (__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
   ::_exit(status);
 }
 

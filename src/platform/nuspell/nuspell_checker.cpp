@@ -1,0 +1,43 @@
+#include "platform/nuspell/nuspell_checker.h"
+
+#include <unicode/ustring.h>
+
+#include "platform/nuspell/dictionaries.h"
+#include "platform/nuspell/word_segments.h"
+
+namespace platform::nuspell_checker {
+
+namespace {
+
+// nuspell takes UTF-8; the buffer is kept so that a word costs no allocation
+// of its own. Unpaired surrogates become U+FFFD.
+std::optional<std::string_view> toUtf8(std::u16string_view word, std::string& buffer) {
+  buffer.resize(word.size() * 3);
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(buffer.data(), static_cast<std::int32_t>(buffer.size()), &length, word.data(),
+                     static_cast<std::int32_t>(word.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return std::string_view(buffer.data(), length);
+}
+
+}  // namespace
+
+std::vector<std::string> availableLanguages() {
+  return scanDictionaries();
+}
+
+TextRange check(const std::u16string& text, const std::optional<std::string>& language) {
+  const auto chosen = language ? language : defaultLanguage(scannedDictionaries());
+  // With no dictionary nothing can be checked: the first word counts as
+  // misspelled, so that no unknown word is claimed known.
+  const nuspell::Dictionary* words = chosen ? dictionary(*chosen) : nullptr;
+  thread_local std::string utf8;
+  return firstUnknownWord(text, [&](std::u16string_view word) {
+    if (words == nullptr) return false;
+    const auto utf8Word = toUtf8(word, utf8);
+    return utf8Word && words->spell(*utf8Word);
+  });
+}
+
+}  // namespace platform::nuspell_checker

@@ -1,0 +1,32 @@
+// The scripted spell checker that a controller may put in place of the real
+// one: its languages, in order, and the words each language knows.
+//
+// Threads: set by the control thread, used by the spell queue; guarded by a
+// mutex inside scripted_spelling.cpp.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/spell_checker.h"
+
+namespace platform::testdesktop {
+
+struct ScriptedSpelling {
+  std::vector<std::string> languages;
+  // Language to its words, in UTF-16; the key "" is the list used when no
+  // language is given.
+  std::map<std::string, std::vector<std::u16string>> known;
+};
+
+// The first word of text (split at white space and line breaks) that is not
+// in known, in UTF-16 units; location kNotFound when every word is known.
+TextRange firstUnknownWord(std::u16string_view text, const std::vector<std::u16string>& known);
+
+// The scripted checker, when a controller has put one in place.
+std::optional<ScriptedSpelling> scriptedSpelling();
+
+}  // namespace platform::testdesktop

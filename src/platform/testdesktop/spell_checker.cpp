@@ -1,0 +1,28 @@
+// Spelling on the test desktop: the scripted checker once a controller has
+// given one, the real checker otherwise. Every check is logged.
+#include "platform/spell_checker.h"
+
+#include "platform/nuspell/nuspell_checker.h"
+#include "platform/testdesktop/call_log.h"
+#include "platform/testdesktop/scripted_spelling.h"
+#include "platform/text_encoding.h"
+
+namespace platform {
+
+std::vector<std::string> spellAvailableLanguages() {
+  if (const auto scripted = testdesktop::scriptedSpelling()) return scripted->languages;
+  return nuspell_checker::availableLanguages();
+}
+
+TextRange spellCheck(const std::u16string& text, const std::optional<std::string>& language) {
+  testdesktop::logSpellCall(
+      Json{{"text", utf16ToUtf8(text)}, {"language", language ? Json(*language) : Json(nullptr)}});
+  const auto scripted = testdesktop::scriptedSpelling();
+  if (!scripted) return nuspell_checker::check(text, language);
+  static const std::vector<std::u16string> knowsNothing;
+  const auto list = scripted->known.find(language.value_or(""));
+  return testdesktop::firstUnknownWord(text,
+                                       list != scripted->known.end() ? list->second : knowsNothing);
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include "platform/text_case.h"
+
+namespace {
+
+struct LowerCaseCase {
+  const char* name;
+  std::u16string text;
+  std::u16string expected;
+};
+
+const LowerCaseCase lowerCaseCases[] = {
+    {"ASCII", u"Hello WORLD", u"hello world"},
+    {"empty", u"", u""},
+    {"already lower case", u"colour", u"colour"},
+    {"dotted capital I grows by one unit", u"\u0130stanbul", u"i\u0307stanbul"},
+    {"dotless I is not used for plain I", u"ISTANBUL", u"istanbul"},
+    {"final sigma", u"\u039F\u0394\u039F\u03A3", u"\u03BF\u03B4\u03BF\u03C2"},
+    {"capital sharp s", u"STRA\u1E9EE", u"stra\u00DFe"},
+    {"supplementary plane (Deseret)", u"\U00010400\U00010401", u"\U00010428\U00010429"},
+    {"German umlauts", u"\u00DCBER", u"\u00FCber"},
+    {"apostrophes and digits stay", u"DON'T 42\u2019", u"don't 42\u2019"},
+};
+
+TEST(SpellLowerCase, FullMappingTable) {
+  std::u16string out;
+  for (const auto& c : lowerCaseCases) {
+    SCOPED_TRACE(c.name);
+    platform::lowerCase(c.text, out);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(SpellLowerCase, ReplacesLongerPreviousContent) {
+  std::u16string out = u"a previous and much longer text";
+  platform::lowerCase(u"AB", out);
+  EXPECT_EQ(out, u"ab");
+}
+
+TEST(SpellLowerCase, IgnoresTheDefaultLocale) {
+  const icu::Locale previous = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("tr"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::u16string out;
+  platform::lowerCase(u"I\u0130", out);
+  icu::Locale::setDefault(previous, status);
+  // Turkish rules would give dotless i and a plain i.
+  EXPECT_EQ(out, u"ii\u0307");
+}
+
+}  // namespace

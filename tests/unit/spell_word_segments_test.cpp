@@ -1,0 +1,49 @@
+#include "platform/nuspell/word_segments.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using platform::kNotFound;
+using platform::TextRange;
+using platform::nuspell_checker::firstUnknownWord;
+
+struct SegmentCase {
+  const char* name;
+  std::u16string text;
+  TextRange expected;
+  std::vector<std::u16string> checked;  // the words handed to the predicate, in order
+};
+
+const std::set<std::u16string> knownSet = {u"hello", u"world", u"don't",
+                                           u"66",    u"route", u"\u00FCber"};
+
+TEST(SpellWordSegments, FirstUnknownWordTable) {
+  const SegmentCase cases[] = {
+      {"empty text", u"", {kNotFound, 0}, {}},
+      {"spaces and punctuation only", u"  ... !? \t", {kNotFound, 0}, {}},
+      {"all known", u"hello world", {kNotFound, 0}, {u"hello", u"world"}},
+      {"second word unknown", u"hello wrold", {6, 5}, {u"hello", u"wrold"}},
+      {"stops at the first unknown word", u"wrold hello xyz", {0, 5}, {u"wrold"}},
+      {"apostrophe inside a word", u"don't stop", {6, 4}, {u"don't", u"stop"}},
+      {"punctuation around words", u"(hello), \"world\"!", {kNotFound, 0}, {u"hello", u"world"}},
+      {"numbers are words", u"route 66", {kNotFound, 0}, {u"route", u"66"}},
+      {"positions in UTF-16 units after an emoji", u"\U0001F600 wrold", {3, 5}, {u"wrold"}},
+      {"non-ASCII letters", u"\u00FCber alles", {5, 5}, {u"\u00FCber", u"alles"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> checked;
+    const TextRange range = firstUnknownWord(c.text, [&](std::u16string_view word) {
+      checked.emplace_back(word);
+      return knownSet.contains(std::u16string(word));
+    });
+    EXPECT_EQ(range.location, c.expected.location);
+    EXPECT_EQ(range.length, c.expected.length);
+    EXPECT_EQ(checked, c.checked);
+  }
+}
+
+}  // namespace
