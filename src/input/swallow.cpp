@@ -88,18 +88,20 @@ bool modsMatch(const Chord& chord, platform::FlagWord flags) {
   return down == chord.mods;
 }
 
+// The tap asks for every press, so the cheap tests come first: most chords
+// fail on their modifiers.
 bool swallowsKey(std::int64_t key, platform::FlagWord flags) {
   for (const Chord& chord : chords) {
-    if (!chord.keys.contains(key) || !chord.buttons.empty()) continue;
-    if (allPressed(chord.keys, key) && modsMatch(chord, flags)) return true;
+    if (!chord.buttons.empty() || !modsMatch(chord, flags)) continue;
+    if (chord.keys.contains(key) && allPressed(chord.keys, key)) return true;
   }
   return false;
 }
 
 bool swallowsButton(std::int64_t button, platform::FlagWord flags) {
   for (const Chord& chord : chords) {
-    if (!chord.buttons.contains(button)) continue;
-    if (allPressed(chord.keys, std::nullopt) && modsMatch(chord, flags)) return true;
+    if (!modsMatch(chord, flags) || !chord.buttons.contains(button)) continue;
+    if (allPressed(chord.keys, std::nullopt)) return true;
   }
   return false;
 }

@@ -1,5 +1,9 @@
 // Sampling the watched field: the user's version of the inserted text is
 // whatever lies between the noted prefix and suffix.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "app/constants.h"
 #include "app/output.h"
 #include "ax/focused_element.h"

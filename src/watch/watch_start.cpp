@@ -1,6 +1,9 @@
 // Starting a watch: at command time, then 0.3 s later on the monotonic clock,
 // once the application has had time to show the inserted text.
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app/constants.h"
 #include "app/work_queues.h"

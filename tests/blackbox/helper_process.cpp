@@ -22,7 +22,8 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kReplyTimeout = std::chrono::seconds(30);
+// Generous: a sanitizer build handles a 100 MB line slowly.
+constexpr auto kReplyTimeout = std::chrono::seconds(60);
 constexpr auto kExitTimeout = std::chrono::seconds(30);
 constexpr int kFirstChildFd = 10;  // above the descriptors the child is given
 
@@ -160,7 +161,10 @@ HelperProcess::HelperProcess(HelperOptions options) {
   }
 
   send(options.input);
-  if (!options.controlled) return;
+  if (!options.controlled) {
+    closeFd(control_);
+    return;
+  }
   for (const platform::Json& request : options.setup) {
     const platform::Json reply = control(request);
     EXPECT_EQ(reply.value("ok", false), true) << request.dump() << " -> " << reply.dump();

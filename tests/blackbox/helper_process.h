@@ -18,9 +18,10 @@
 
 struct HelperOptions {
   bool controlled = true;  // fd 3 control channel given
-  std::vector<platform::Json>
-      setup{};          // set-up requests sent before {"op":"start"}; each must reply ok
-  std::string input{};  // written to standard input before {"op":"start"}
+  // Set-up requests sent before {"op":"start"}; each must reply ok.
+  std::vector<platform::Json> setup{};
+  // Written to standard input before {"op":"start"}; keep it within a pipe's buffer.
+  std::string input{};
 };
 
 class HelperProcess {

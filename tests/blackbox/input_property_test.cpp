@@ -116,21 +116,26 @@ class Stream {
   }
   std::uint64_t flags() {
     if (!chords_.empty() && below(2) == 0) {
-      return chords_[below(chords_.size())].mods | (below(2) == 0 ? kCapsLock : 0);
+      const std::uint64_t mods = chords_[below(chords_.size())].mods;
+      return mods | (below(2) == 0 ? kCapsLock : 0);
     }
     return kFlagWords[below(kFlagWords.size())];
   }
 
   void takeStep() {
     const std::size_t roll = below(100);
+    // Draws are made one statement at a time, so that a seed gives the same
+    // stream whatever order a compiler evaluates arguments in.
     if (roll < 30) {
-      keyDown(key(), flags());
+      const int code = key();
+      keyDown(code, flags());
     } else if (roll < 50) {
       // Mostly a key that is down; sometimes one released unseen or never
       // pressed, whose key-up comes late.
       const bool heldOne = !desktopDown_.empty() && below(5) != 0;
-      keyUp(heldOne ? *std::next(desktopDown_.begin(), below(desktopDown_.size())) : pick(kKeys),
-            flags());
+      const int code =
+          heldOne ? *std::next(desktopDown_.begin(), below(desktopDown_.size())) : pick(kKeys);
+      keyUp(code, flags());
     } else if (roll < 60) {
       keysChangeUnseen();
     } else if (roll < 68) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -189,6 +190,10 @@ TEST(Stress, MixedCommandsWhileInputArrivesAndOutputIsFull) {
   HelperProcess helper({.setup = worldSetup(longFieldText(), {1000, 700})});
   helper.idle();
   const std::int64_t baseline = peakMemory(helper.pid());
+  // Whatever a library might write to standard error goes nowhere.
+  EXPECT_EQ(
+      std::filesystem::read_symlink("/proc/" + std::to_string(helper.pid()) + "/fd/2").string(),
+      "/dev/null");
 
   // The first half goes out before anyone reads: the replies overfill the
   // pipe and every writer blocks, the event tap included.

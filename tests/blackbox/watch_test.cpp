@@ -291,6 +291,12 @@ const WatchCase kLocateCases[] = {
 
 // What a sample makes of the user's edits.
 const WatchCase kTrackingCases[] = {
+    {"timelineOfProtocolDocument",
+     {element("e1", "Dear Bob, hi there. Bye", caretAt(23))},
+     {watch("hi there"), at(1.0), field("Dear Bob, hello there. Bye"), at(3.9), nothing(), at(4.3),
+      expect({learn("hi there", "hello there")}), at(5.0), field("Dear Bob, hello their. Bye"),
+      at(5.2), press(kReturn), field(""), at(5.5), expect({learn("hi there", "hello their")}),
+      notWatching()}},
     {"idleReportAtFirstTickThreeSecondsAfterChange",
      {element("e1", "Dear Bob, hi there. Bye")},
      {watch("hi there"), at(1.0), field("Dear Bob, hello there. Bye"), at(4.2), nothing(), at(4.3),

@@ -4,7 +4,6 @@
 // integer of "context" and the JSON checks.
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,17 +21,9 @@ namespace {
 
 using platform::Json;
 
-bool isValidUtf8(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-  return status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING ||
-         U_SUCCESS(status);
-}
-
 std::u16string toUtf16(std::string_view text) {
-  const icu::UnicodeString converted =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::UnicodeString converted = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   return std::u16string(converted.getBuffer(), static_cast<std::size_t>(converted.length()));
 }
 
@@ -62,9 +53,8 @@ bool isInt64Text(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
   while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);

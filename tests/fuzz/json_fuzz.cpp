@@ -1,8 +1,7 @@
 // json over arbitrary values: always one line of compact JSON that reads
 // back as the same value, or "null" exactly when some text (a string or a
 // member name) is not valid UTF-8.
-#include <unicode/ustring.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,14 +18,6 @@ using platform::Json;
 
 constexpr int kMaxDepth = 16;
 
-bool isValidUtf8(const std::string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  UChar buffer[1];
-  int32_t length = 0;
-  u_strFromUTF8(buffer, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-  return status != U_INVALID_CHAR_FOUND && status != U_ILLEGAL_CHAR_FOUND;
-}
-
 // Bytes of the input up to a length given by its first byte.
 std::string bytes(FuzzInput& input) {
   std::string out(input.byte() % 24, '\0');
@@ -34,14 +25,27 @@ std::string bytes(FuzzInput& input) {
   return out;
 }
 
-// A value built from the input; valid turns false once a text is not UTF-8.
-Json value(FuzzInput& input, int depth, bool& valid) {
-  switch (input.byte() % 7) {
-    case 0: {
-      std::string text = bytes(input);
-      valid = valid && isValidUtf8(text);
-      return text;
+// Whether every string and member name in value is valid UTF-8.
+bool allTextValid(const Json& value) {
+  if (value.is_string()) return isValidUtf8(value.get_ref<const std::string&>());
+  if (value.is_array()) {
+    return std::all_of(value.begin(), value.end(),
+                       [](const Json& item) { return allTextValid(item); });
+  }
+  if (value.is_object()) {
+    for (const auto& [name, item] : value.items()) {
+      if (!isValidUtf8(name) || !allTextValid(item)) return false;
     }
+  }
+  return true;
+}
+
+// A value built from the input; a member name given twice keeps the later
+// value.
+Json value(FuzzInput& input, int depth) {
+  switch (input.byte() % 7) {
+    case 0:
+      return bytes(input);
     case 1:
       return input.integer();
     case 2:
@@ -58,7 +62,7 @@ Json value(FuzzInput& input, int depth, bool& valid) {
       Json list = Json::array();
       const int count = input.byte() % 5;
       for (int index = 0; index < count && depth < kMaxDepth; ++index) {
-        list.push_back(value(input, depth + 1, valid));
+        list.push_back(value(input, depth + 1));
       }
       return list;
     }
@@ -66,9 +70,8 @@ Json value(FuzzInput& input, int depth, bool& valid) {
       Json map = Json::object();
       const int count = input.byte() % 5;
       for (int index = 0; index < count && depth < kMaxDepth; ++index) {
-        std::string name = bytes(input);
-        valid = valid && isValidUtf8(name);
-        map[name] = value(input, depth + 1, valid);
+        const std::string name = bytes(input);
+        map[name] = value(input, depth + 1);
       }
       return map;
     }
@@ -79,14 +82,13 @@ Json value(FuzzInput& input, int depth, bool& valid) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  bool valid = true;
-  Json top = value(input, 0, valid);
+  Json top = value(input, 0);
   // The payloads are maps and lists.
   if (!top.is_object() && !top.is_array()) top = Json::array({std::move(top)});
 
   const std::string text = json(top);
   for (const char c : text) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20);
-  if (!valid) {
+  if (!allTextValid(top)) {
     FUZZ_CHECK(text == "null");
     return 0;
   }

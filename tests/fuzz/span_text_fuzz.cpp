@@ -58,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto found = locateInserted(field, inserted, caret);
   const auto L = static_cast<std::int64_t>(inserted.size());
-  const bool atCaret = caret && *caret >= L && *caret <= static_cast<std::int64_t>(field.size()) &&
-                       platform::canonicallyEqual(
-                           std::u16string_view(field).substr(*caret - L, inserted.size()), inserted);
+  const bool atCaret =
+      caret && *caret >= L && *caret <= static_cast<std::int64_t>(field.size()) &&
+      platform::canonicallyEqual(std::u16string_view(field).substr(*caret - L, inserted.size()),
+                                 inserted);
   if (atCaret) {
     FUZZ_CHECK(found && found->location == static_cast<std::size_t>(*caret - L) &&
                found->length == inserted.size());
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Any frame: a span found lies between texts equal to the frame's ends.
   if (const auto span = spanBetween(edit, field, inserted)) {
     FUZZ_CHECK(span->size() + field.size() + inserted.size() == edit.size());
-    FUZZ_CHECK(platform::canonicallyEqual(std::u16string_view(edit).substr(0, field.size()), field));
+    FUZZ_CHECK(
+        platform::canonicallyEqual(std::u16string_view(edit).substr(0, field.size()), field));
     FUZZ_CHECK(platform::canonicallyEqual(
         std::u16string_view(edit).substr(edit.size() - inserted.size()), inserted));
   }

@@ -65,8 +65,7 @@ std::u16string expectedClip(const std::u16string& text, const Boundaries& bounda
   if (range.length <= limit) return text.substr(range.location, range.length);
   limit = std::max<std::int64_t>(limit, 0);
   if (keep == Keep::start) {
-    return slice(text, boundaries.floor(range.location),
-                 boundaries.floor(range.location + limit));
+    return slice(text, boundaries.floor(range.location), boundaries.floor(range.location + limit));
   }
   return slice(text, boundaries.ceil(range.end() - limit), boundaries.ceil(range.end()));
 }
@@ -105,8 +104,7 @@ std::int64_t clusterStart(const Boundaries& boundaries, __int128 offset, std::in
   return boundaries.floor(clamped);
 }
 
-void checkAroundCaret(const std::u16string& text, const Boundaries& boundaries,
-                      FuzzInput& input) {
+void checkAroundCaret(const std::u16string& text, const Boundaries& boundaries, FuzzInput& input) {
   const auto n = static_cast<std::int64_t>(text.size());
   // Mostly offsets near the text, sometimes anything at all.
   std::int64_t location = input.integer();

@@ -31,12 +31,12 @@ TextRange check(const std::u16string& text, const std::optional<std::string>& la
   const auto chosen = language ? language : defaultLanguage(scannedDictionaries());
   // With no dictionary nothing can be checked: the first word counts as
   // misspelled, so that no unknown word is claimed known.
-  const nuspell::Dictionary* words = chosen ? dictionary(*chosen) : nullptr;
+  const nuspell::Dictionary* chosenDictionary = chosen ? dictionary(*chosen) : nullptr;
   thread_local std::string utf8;
   return firstUnknownWord(text, [&](std::u16string_view word) {
-    if (words == nullptr) return false;
+    if (chosenDictionary == nullptr) return false;
     const auto utf8Word = toUtf8(word, utf8);
-    return utf8Word && words->spell(*utf8Word);
+    return utf8Word && chosenDictionary->spell(*utf8Word);
   });
 }
 

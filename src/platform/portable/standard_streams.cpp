@@ -1,5 +1,6 @@
 #include "platform/standard_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,12 +30,18 @@ bool readMore() {
   const std::size_t oldSize = pending.size();
   pending.resize(oldSize + kReadChunk);
   portable::readerWaiting(true);
+  // Wait while the input is still in the pipe and report busy before taking
+  // it, so that no one sees a drained pipe and a reader that seems to wait.
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+  }
+  portable::readerWaiting(false);
   ssize_t got;
   do {
     got = ::read(STDIN_FILENO, pending.data() + oldSize, kReadChunk);
   } while (got < 0 && errno == EINTR);
   pending.resize(oldSize + (got > 0 ? static_cast<std::size_t>(got) : 0));
-  if (got > 0) portable::readerWaiting(false);
+  if (got <= 0) portable::readerWaiting(true);  // nothing more will come
   return got > 0;
 }
 

@@ -1,0 +1,134 @@
+// The command path of the whole process: lines in on standard input, replies
+// out on standard output. The helper runs on the test desktop with an empty
+// world and a scripted spell checker; its floor is a program that echoes
+// every line with one write(2). Each iteration measures both, one after the
+// other, so that both see the same load on the machine.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::Json;
+
+constexpr std::size_t kStreamLines = 2000;
+
+// The scripted checker knows a few words in its one language.
+ChildOptions helperOptions() {
+  const Json spelling = {{"op", "spell"},
+                         {"languages", {"en"}},
+                         {"known", {{"en", {"the", "quick", "brown", "fox", "jumps"}}}}};
+  return {.controlled = true, .setup = {spelling}};
+}
+
+std::string contextLine(std::size_t id) {
+  return "context " + std::to_string(id) + "\n";
+}
+
+std::string spellLine(std::size_t id) {
+  return "spell " + std::to_string(id) +
+         R"( {"words":["The","quick","brwon","fox","jumps"],"langs":["en"]})" + "\n";
+}
+
+// "context" and "spell" lines taken in turn.
+std::string stream() {
+  std::string lines;
+  for (std::size_t id = 0; id < kStreamLines; ++id) {
+    lines += id % 2 == 0 ? contextLine(id) : spellLine(id);
+  }
+  return lines;
+}
+
+// The helper is up and answers both kinds of request.
+bool helperAnswers(ChildProcess& helper) {
+  if (helper.readLine() != "ready") return false;
+  helper.send(contextLine(0) + spellLine(1));
+  return helper.readLine() == "context 0 {}" &&
+         helper.readLine() == "spell 1 [true,true,false,true,true]";
+}
+
+bool echoAnswers(ChildProcess& echo) {
+  echo.send(contextLine(0));
+  return echo.readLine() + "\n" == contextLine(0);
+}
+
+double seconds(Clock::duration elapsed) {
+  return std::chrono::duration<double>(elapsed).count();
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+  const auto at = samples.begin() + static_cast<std::ptrdiff_t>(fraction * (samples.size() - 1));
+  std::nth_element(samples.begin(), at, samples.end());
+  return *at;
+}
+
+// Every line in, the last reply out: the time of one pass of the stream.
+double streamSeconds(ChildProcess& child, const std::string& lines) {
+  const Clock::time_point start = Clock::now();
+  child.pump(lines, kStreamLines);
+  return seconds(Clock::now() - start);
+}
+
+double roundTripSeconds(ChildProcess& child, std::size_t id) {
+  const std::string line = contextLine(id);
+  const Clock::time_point start = Clock::now();
+  child.send(line);
+  benchmark::DoNotOptimize(child.readLine());
+  return seconds(Clock::now() - start);
+}
+
+// Time per iteration is the helper's; the counters give the median of both,
+// in milliseconds per stream.
+void BM_CommandStream(benchmark::State& state) {
+  ChildProcess helper(HELPER_PATH, helperOptions());
+  ChildProcess echo(ECHO_BASELINE_PATH);
+  if (!helperAnswers(helper) || !echoAnswers(echo)) {
+    state.SkipWithError("unexpected replies");
+    return;
+  }
+  const std::string lines = stream();
+  std::vector<double> helperTimes, echoTimes;
+  for (auto _ : state) {
+    helperTimes.push_back(streamSeconds(helper, lines));
+    echoTimes.push_back(streamSeconds(echo, lines));
+    state.SetIterationTime(helperTimes.back());
+  }
+  state.counters["helper_ms"] = percentile(helperTimes, 0.5) * 1e3;
+  state.counters["echo_ms"] = percentile(echoTimes, 0.5) * 1e3;
+  state.counters["lines"] = kStreamLines;
+}
+
+// One "context" request at a time; the counters give the median and the 99th
+// percentile of both, in microseconds.
+void BM_ContextRoundTrip(benchmark::State& state) {
+  ChildProcess helper(HELPER_PATH, helperOptions());
+  ChildProcess echo(ECHO_BASELINE_PATH);
+  if (!helperAnswers(helper) || !echoAnswers(echo)) {
+    state.SkipWithError("unexpected replies");
+    return;
+  }
+  std::vector<double> helperTimes, echoTimes;
+  std::size_t id = 0;
+  for (auto _ : state) {
+    helperTimes.push_back(roundTripSeconds(helper, ++id));
+    echoTimes.push_back(roundTripSeconds(echo, id));
+    state.SetIterationTime(helperTimes.back());
+  }
+  state.counters["helper_p50_us"] = percentile(helperTimes, 0.5) * 1e6;
+  state.counters["helper_p99_us"] = percentile(helperTimes, 0.99) * 1e6;
+  state.counters["echo_p50_us"] = percentile(echoTimes, 0.5) * 1e6;
+  state.counters["echo_p99_us"] = percentile(echoTimes, 0.99) * 1e6;
+}
+
+BENCHMARK(BM_CommandStream)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContextRoundTrip)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
