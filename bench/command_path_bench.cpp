@@ -1,8 +1,11 @@
 // The command path of the whole process: lines in on standard input, replies
 // out on standard output. The helper runs on the test desktop with an empty
 // world and a scripted spell checker; its floor is a program that echoes
-// every line with one write(2). Each iteration measures both, one after the
-// other, so that both see the same load on the machine.
+// every line with one write(2). A second echo program hands each line from
+// its reading thread to a writing thread, as the helper's reader hands each
+// command to a queue: it shows what that hand-off alone costs. Each
+// iteration measures all three, one after the other, so that they see the
+// same load on the machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,47 +86,52 @@ double roundTripSeconds(ChildProcess& child, std::size_t id) {
   return seconds(Clock::now() - start);
 }
 
-// Time per iteration is the helper's; the counters give the median of both,
+// Time per iteration is the helper's; the counters give the median of each,
 // in milliseconds per stream.
 void BM_CommandStream(benchmark::State& state) {
   ChildProcess helper(HELPER_PATH, helperOptions());
   ChildProcess echo(ECHO_BASELINE_PATH);
-  if (!helperAnswers(helper) || !echoAnswers(echo)) {
+  ChildProcess handoff(HANDOFF_ECHO_BASELINE_PATH);
+  if (!helperAnswers(helper) || !echoAnswers(echo) || !echoAnswers(handoff)) {
     state.SkipWithError("unexpected replies");
     return;
   }
   const std::string lines = stream();
-  std::vector<double> helperTimes, echoTimes;
+  std::vector<double> helperTimes, echoTimes, handoffTimes;
   for (auto _ : state) {
     helperTimes.push_back(streamSeconds(helper, lines));
     echoTimes.push_back(streamSeconds(echo, lines));
+    handoffTimes.push_back(streamSeconds(handoff, lines));
     state.SetIterationTime(helperTimes.back());
   }
   state.counters["helper_ms"] = percentile(helperTimes, 0.5) * 1e3;
   state.counters["echo_ms"] = percentile(echoTimes, 0.5) * 1e3;
-  state.counters["lines"] = kStreamLines;
+  state.counters["handoff_ms"] = percentile(handoffTimes, 0.5) * 1e3;
 }
 
 // One "context" request at a time; the counters give the median and the 99th
-// percentile of both, in microseconds.
+// percentile of each, in microseconds.
 void BM_ContextRoundTrip(benchmark::State& state) {
   ChildProcess helper(HELPER_PATH, helperOptions());
   ChildProcess echo(ECHO_BASELINE_PATH);
-  if (!helperAnswers(helper) || !echoAnswers(echo)) {
+  ChildProcess handoff(HANDOFF_ECHO_BASELINE_PATH);
+  if (!helperAnswers(helper) || !echoAnswers(echo) || !echoAnswers(handoff)) {
     state.SkipWithError("unexpected replies");
     return;
   }
-  std::vector<double> helperTimes, echoTimes;
+  std::vector<double> helperTimes, echoTimes, handoffTimes;
   std::size_t id = 0;
   for (auto _ : state) {
     helperTimes.push_back(roundTripSeconds(helper, ++id));
     echoTimes.push_back(roundTripSeconds(echo, id));
+    handoffTimes.push_back(roundTripSeconds(handoff, id));
     state.SetIterationTime(helperTimes.back());
   }
-  state.counters["helper_p50_us"] = percentile(helperTimes, 0.5) * 1e6;
-  state.counters["helper_p99_us"] = percentile(helperTimes, 0.99) * 1e6;
-  state.counters["echo_p50_us"] = percentile(echoTimes, 0.5) * 1e6;
-  state.counters["echo_p99_us"] = percentile(echoTimes, 0.99) * 1e6;
+  for (const auto& [name, times] : {std::pair{"helper", &helperTimes}, std::pair{"echo", &echoTimes},
+                                    std::pair{"handoff", &handoffTimes}}) {
+    state.counters[std::string(name) + "_p50_us"] = percentile(*times, 0.5) * 1e6;
+    state.counters[std::string(name) + "_p99_us"] = percentile(*times, 0.99) * 1e6;
+  }
 }
 
 BENCHMARK(BM_CommandStream)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,9 @@ namespace {
 // follows them can join the last of them into one character.
 bool characterEndsAt(std::string_view line, std::size_t prefixLength) {
   if (line.size() == prefixLength) return true;
+  // Only combining and joining characters (never ASCII) join what precedes
+  // them, and the last character of every prefix is a space, never CR.
+  if (static_cast<unsigned char>(line[prefixLength]) < 0x80) return true;
   std::size_t next = prefixLength + 1;
   while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
   const icu::UnicodeString head =

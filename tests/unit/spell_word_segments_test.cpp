@@ -32,6 +32,11 @@ TEST(SpellWordSegments, FirstUnknownWordTable) {
       {"numbers are words", u"route 66", {kNotFound, 0}, {u"route", u"66"}},
       {"positions in UTF-16 units after an emoji", u"\U0001F600 wrold", {3, 5}, {u"wrold"}},
       {"non-ASCII letters", u"\u00FCber alles", {5, 5}, {u"\u00FCber", u"alles"}},
+      {"one known word", u"hello", {kNotFound, 0}, {u"hello"}},
+      {"one unknown word", u"wrold", {0, 5}, {u"wrold"}},
+      {"letters and digits are one word", u"b52s", {0, 4}, {u"b52s"}},
+      {"digits alone are a word", u"66", {kNotFound, 0}, {u"66"}},
+      {"one word with an accent", u"\u00FCberx", {0, 5}, {u"\u00FCberx"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::nuspell_checker {
@@ -25,10 +26,22 @@ struct UTextCloser {
   void operator()(UText* text) const { utext_close(text); }
 };
 
+bool isAsciiLetterOrDigit(char16_t unit) {
+  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
+         (unit >= u'0' && unit <= u'9');
+}
+
 }  // namespace
 
 TextRange firstUnknownWord(std::u16string_view text,
                            const std::function<bool(std::u16string_view word)>& isKnown) {
+  // Most texts are one plain word. No word boundary falls between ASCII
+  // letters and digits (UAX #29, rules WB5 and WB8 to WB10), so such a text
+  // is a single word, found without the iterator.
+  if (!text.empty() && std::ranges::all_of(text, isAsciiLetterOrDigit)) {
+    if (isKnown(text)) return {};
+    return {0, static_cast<std::int64_t>(text.size())};
+  }
   icu::BreakIterator* iterator = wordIterator();
   UErrorCode status = U_ZERO_ERROR;
   UText storage = UTEXT_INITIALIZER;

@@ -200,6 +200,16 @@ void waitUntilIdle() {
   waitForNoActivity();
 }
 
+void deliverOnMainLoop(Work work) {
+  WorkQueue* queue = mainQueue();
+  workSubmitted();
+  {
+    std::lock_guard lock(queue->mutex);
+    queue->urgent.push_back(std::move(work));
+  }
+  queue->hasWork.notify_one();
+}
+
 void advanceTime(std::chrono::nanoseconds step) {
   waitUntilIdle();
   const std::int64_t target = monotonicNow().nanoseconds + std::max<std::int64_t>(0, step.count());

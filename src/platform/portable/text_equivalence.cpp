@@ -115,7 +115,11 @@ std::optional<TextRange> sourceRange(std::u16string_view haystack, const MappedT
 }  // namespace
 
 bool canonicallyEqual(std::u16string_view first, std::u16string_view second) {
-  if (first == second) return true;
+  // Identical units are the common case, as in every sample of a watched
+  // field; std::equal compares them as bytes at memcmp speed.
+  if (first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin())) {
+    return true;
+  }
   UErrorCode status = U_ZERO_ERROR;
   const int32_t order =
       unorm_compare(first.data(), static_cast<int32_t>(first.size()), second.data(),

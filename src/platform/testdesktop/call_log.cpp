@@ -1,8 +1,11 @@
 #include "platform/testdesktop/call_log.h"
 
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "platform/testdesktop/request_handlers.h"
+#include "platform/text_encoding.h"
 
 namespace platform::testdesktop {
 namespace {
@@ -22,22 +25,48 @@ struct CallLog {
   }
 };
 
+struct SpellCall {
+  std::u16string text;
+  std::optional<std::string> language;
+};
+
 CallLog axCalls;
-CallLog spellCalls;
+std::mutex spellCallsMutex;
+std::vector<SpellCall> spellCalls;
+std::atomic<bool> keeping{false};
 
 }  // namespace
 
+void keepCallLogs() {
+  keeping.store(true);
+}
+bool callLogsKept() {
+  return keeping.load();
+}
+
 void logAxCall(Json entry) {
-  axCalls.add(std::move(entry));
+  if (callLogsKept()) axCalls.add(std::move(entry));
 }
 Json takeAxCalls() {
   return axCalls.take();
 }
-void logSpellCall(Json entry) {
-  spellCalls.add(std::move(entry));
+void logSpellCall(std::u16string_view text, const std::optional<std::string>& language) {
+  if (!callLogsKept()) return;
+  std::lock_guard lock(spellCallsMutex);
+  spellCalls.push_back({std::u16string(text), language});
 }
 Json takeSpellCalls() {
-  return spellCalls.take();
+  std::vector<SpellCall> taken;
+  {
+    std::lock_guard lock(spellCallsMutex);
+    taken.swap(spellCalls);
+  }
+  Json calls = Json::array();
+  for (const SpellCall& call : taken) {
+    calls.push_back(Json{{"text", utf16ToUtf8(call.text)},
+                         {"language", call.language ? Json(*call.language) : Json(nullptr)}});
+  }
+  return calls;
 }
 
 Json handleAxLog(const Json&) {

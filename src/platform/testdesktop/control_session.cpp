@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/testdesktop/call_log.h"
 #include "platform/testdesktop/control_channel.h"
 #include "platform/testdesktop/requests.h"
 
@@ -18,6 +19,7 @@ void serveRequests() {
 
 SetupEnd beginSetup() {
   if (!controlChannelPresent()) return SetupEnd::noController;
+  keepCallLogs();
   std::string line;
   while (readControlLine(line)) {
     if (isStartRequest(line)) return SetupEnd::started;

@@ -1,7 +1,7 @@
 // The platform's event services on the test desktop.
 #include "platform/events.h"
+#include "platform/portable/time_control.h"
 
-#include "platform/queues.h"
 #include "platform/testdesktop/control_session.h"
 #include "platform/testdesktop/event_delivery.h"
 #include "platform/testdesktop/event_record.h"
@@ -79,9 +79,9 @@ void eventPost(Event* event) {
   Event copy = *event;
   copy.origin = testdesktop::Origin::post;
   testdesktop::recordPosted(copy);
-  // Posted input enters ahead of the tap: it reaches the callback once the
-  // main thread is free again.
-  async(mainQueue(), [copy] { testdesktop::deliverEvent(copy); });
+  // Posted input enters ahead of the tap: it reaches the callback as soon as
+  // the main thread is free again, before queued main-queue work.
+  portable::deliverOnMainLoop([copy] { testdesktop::deliverEvent(copy); });
 }
 
 }  // namespace platform

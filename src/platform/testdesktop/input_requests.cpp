@@ -1,8 +1,10 @@
 // Control requests of the input devices: each hands one event to the tap on
 // the main thread and replies once its callback has returned.
+#include <functional>
+#include <future>
 #include <set>
 
-#include "platform/queues.h"
+#include "platform/portable/time_control.h"
 #include "platform/testdesktop/event_delivery.h"
 #include "platform/testdesktop/request_fields.h"
 #include "platform/testdesktop/request_handlers.h"
@@ -16,9 +18,20 @@ FlagWord optionalFlags(const Json& request) {
   return hasField(request, "flags") ? flagWordValue(request["flags"], "flags") : 0;
 }
 
+// Input reaches the main run loop ahead of queued main-queue work, as the
+// platform's event sources do; the reply waits for the callback.
+void onMainLoopAndWait(const std::function<void()>& work) {
+  std::promise<void> done;
+  portable::deliverOnMainLoop([&] {
+    work();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
 Json deliverFromUser(const Event& event) {
   Delivery delivery;
-  sync(mainQueue(), [&] { delivery = deliverEvent(event); });
+  onMainLoopAndWait([&] { delivery = deliverEvent(event); });
   return Json{{"passed", delivery.passed}, {"seen", delivery.seen}};
 }
 
@@ -76,7 +89,7 @@ Json handleDisable(const Json& request) {
   const EventType type =
       why == "timeout" ? kEventTapDisabledByTimeout : kEventTapDisabledByUserInput;
   bool enabled = false;
-  sync(mainQueue(), [&] { enabled = disableTap(type); });
+  onMainLoopAndWait([&] { enabled = disableTap(type); });
   return Json{{"enabled", enabled}};
 }
 

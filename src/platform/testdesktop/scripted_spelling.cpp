@@ -11,7 +11,7 @@ namespace platform::testdesktop {
 namespace {
 
 std::mutex spellingMutex;
-std::optional<ScriptedSpelling> scripted;
+std::shared_ptr<const ScriptedSpelling> scripted;
 
 bool isSeparator(char16_t unit) {
   switch (unit) {
@@ -57,7 +57,7 @@ TextRange firstUnknownWord(std::u16string_view text, const std::vector<std::u16s
   return TextRange{};
 }
 
-std::optional<ScriptedSpelling> scriptedSpelling() {
+std::shared_ptr<const ScriptedSpelling> scriptedSpelling() {
   std::lock_guard lock(spellingMutex);
   return scripted;
 }
@@ -76,7 +76,7 @@ Json handleSpell(const Json& request) {
     }
   }
   std::lock_guard lock(spellingMutex);
-  scripted = std::move(spelling);
+  scripted = std::make_shared<const ScriptedSpelling>(std::move(spelling));
   return Json::object();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,8 @@ struct ScriptedSpelling {
 // in known, in UTF-16 units; location kNotFound when every word is known.
 TextRange firstUnknownWord(std::u16string_view text, const std::vector<std::u16string>& known);
 
-// The scripted checker, when a controller has put one in place.
-std::optional<ScriptedSpelling> scriptedSpelling();
+// The scripted checker, when a controller has put one in place. A later
+// script replaces it without changing what callers already hold.
+std::shared_ptr<const ScriptedSpelling> scriptedSpelling();
 
 }  // namespace platform::testdesktop

@@ -5,7 +5,6 @@
 #include "platform/nuspell/nuspell_checker.h"
 #include "platform/testdesktop/call_log.h"
 #include "platform/testdesktop/scripted_spelling.h"
-#include "platform/text_encoding.h"
 
 namespace platform {
 
@@ -15,8 +14,7 @@ std::vector<std::string> spellAvailableLanguages() {
 }
 
 TextRange spellCheck(const std::u16string& text, const std::optional<std::string>& language) {
-  testdesktop::logSpellCall(
-      Json{{"text", utf16ToUtf8(text)}, {"language", language ? Json(*language) : Json(nullptr)}});
+  testdesktop::logSpellCall(text, language);
   const auto scripted = testdesktop::scriptedSpelling();
   if (!scripted) return nuspell_checker::check(text, language);
   static const std::vector<std::u16string> knowsNothing;
