@@ -1,6 +1,9 @@
 // The known-word check of 1,000 English words, half of them misspelled, in
 // en_US: the helper's path against nuspell asked directly about the same
-// lower-cased words.
+// lower-cased words. A third measure adds to the direct calls the two steps
+// that every request must take besides them: reading the languages the
+// checker offers, once, and lower-casing each word with the full Unicode
+// mapping.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/spell_checker.h"
+#include "platform/text_case.h"
+#include "platform/text_encoding.h"
 #include "spell/known_words.h"
 
 namespace {
@@ -115,7 +121,26 @@ void BM_NuspellDirect(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
 }
 
+void BM_NuspellWithRequiredSteps(benchmark::State& state) {
+  const std::vector<std::string>& words = requestWords();
+  const std::vector<std::string> lowered = lowerCased(words);
+  const nuspell::Dictionary& dictionary = enUs();
+  std::vector<bool> known(words.size());
+  std::u16string lowerCase;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::spellAvailableLanguages());
+    for (std::size_t index = 0; index < words.size(); ++index) {
+      platform::lowerCase(platform::utf8ToUtf16(words[index]), lowerCase);
+      benchmark::DoNotOptimize(lowerCase);
+      known[index] = dictionary.spell(lowered[index]);
+    }
+    benchmark::DoNotOptimize(known);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
+}
+
 BENCHMARK(BM_KnownWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NuspellWithRequiredSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NuspellDirect)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

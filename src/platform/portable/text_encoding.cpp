@@ -11,17 +11,23 @@ std::string sanitizeUtf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const auto length = static_cast<int32_t>(bytes.size());
   int32_t index = 0;
+  int32_t validFrom = 0;  // well-formed bytes from here on are copied in one piece
   while (index < length) {
+    if (data[index] < 0x80) {
+      ++index;
+      continue;
+    }
     const int32_t start = index;
     UChar32 c;
     // U8_NEXT stops after the maximal ill-formed subpart and yields a negative value.
     U8_NEXT(data, index, length, c);
     if (c < 0) {
+      out.append(bytes.substr(validFrom, start - validFrom));
       out.append("\xEF\xBF\xBD");
-    } else {
-      out.append(bytes.substr(start, index - start));
+      validFrom = index;
     }
   }
+  out.append(bytes.substr(validFrom));
   return out;
 }
 
