@@ -79,8 +79,7 @@ ChildProcess::ChildProcess(const char* path, const ChildOptions& options) {
   if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot create pipes");
   }
-  if (options.controlled &&
-      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+  if (options.controlled && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
     throw std::runtime_error("cannot create the control socket");
   }
 

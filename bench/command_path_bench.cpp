@@ -5,15 +5,28 @@
 // its reading thread to a writing thread, as the helper's reader hands each
 // command to a queue: it shows what that hand-off alone costs. Each
 // iteration measures all three, one after the other, so that they see the
-// same load on the machine.
+// same load on the machine. A last measure runs the helper's own work for
+// the same stream (grammar, handlers, replies written to /dev/null) on one
+// thread inside this process: what the stream costs before any hand-off or
+// wait for input.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "app/command_grammar.h"
+#include "ax/context_request.h"
 #include "child_process.h"
+#include "platform/testdesktop/call_log.h"
+#include "platform/testdesktop/request_handlers.h"
+#include "spell/spell_request.h"
 
 namespace {
 
@@ -127,15 +140,48 @@ void BM_ContextRoundTrip(benchmark::State& state) {
     handoffTimes.push_back(roundTripSeconds(handoff, id));
     state.SetIterationTime(helperTimes.back());
   }
-  for (const auto& [name, times] : {std::pair{"helper", &helperTimes}, std::pair{"echo", &echoTimes},
-                                    std::pair{"handoff", &handoffTimes}}) {
+  for (const auto& [name, times] :
+       {std::pair{"helper", &helperTimes}, std::pair{"echo", &echoTimes},
+        std::pair{"handoff", &handoffTimes}}) {
     state.counters[std::string(name) + "_p50_us"] = percentile(*times, 0.5) * 1e6;
     state.counters[std::string(name) + "_p99_us"] = percentile(*times, 0.99) * 1e6;
   }
 }
 
+// The stream's commands parsed and answered in turn, as the reader and the
+// queues would, with the scripted checker and its call log as a controller
+// sets them up.
+void BM_CommandWorkInProcess(benchmark::State& state) {
+  platform::testdesktop::keepCallLogs();
+  platform::testdesktop::handleSpell(helperOptions().setup.front());
+  std::vector<std::string> lines;
+  for (std::size_t id = 0; id < kStreamLines; ++id) {
+    std::string line = id % 2 == 0 ? contextLine(id) : spellLine(id);
+    line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int saved = ::dup(STDOUT_FILENO);
+  std::cout.flush();
+  ::dup2(devNull, STDOUT_FILENO);
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      std::optional<Command> command = parseCommand(line);
+      if (auto* spell = std::get_if<SpellCommand>(&*command)) {
+        answerSpellRequest(spell->id, spell->words, spell->langs);
+      } else if (auto* context = std::get_if<ContextCommand>(&*command)) {
+        answerContextRequest(context->id);
+      }
+    }
+  }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(devNull);
+}
+
 BENCHMARK(BM_CommandStream)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContextRoundTrip)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandWorkInProcess)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,8 +14,9 @@ int main() {
     if (got <= 0) return 0;
     pending.append(chunk, static_cast<std::size_t>(got));
     std::size_t start = 0;
-    for (const char* end; (end = static_cast<const char*>(std::memchr(
-                               pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
+    for (const char* end;
+         (end = static_cast<const char*>(
+              std::memchr(pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
       const std::size_t length = static_cast<std::size_t>(end - pending.data()) - start + 1;
       if (::write(STDOUT_FILENO, pending.data() + start, length) < 0) return 1;
       start += length;

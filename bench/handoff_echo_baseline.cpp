@@ -49,8 +49,9 @@ int main() {
   for (ssize_t got; (got = ::read(STDIN_FILENO, chunk, sizeof chunk)) > 0;) {
     pending.append(chunk, static_cast<std::size_t>(got));
     std::size_t start = 0;
-    for (const char* end; (end = static_cast<const char*>(std::memchr(
-                               pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
+    for (const char* end;
+         (end = static_cast<const char*>(
+              std::memchr(pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
       const std::size_t length = static_cast<std::size_t>(end - pending.data()) - start + 1;
       handOff(pending.substr(start, length));
       start += length;

@@ -50,7 +50,8 @@ std::vector<std::string> dictionaryWords() {
   std::getline(list, line);  // the entry count
   while (std::getline(list, line)) {
     const std::string word = line.substr(0, line.find('/'));
-    if (word.size() >= 3 && std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) {
+    if (word.size() >= 3 &&
+        std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) {
       words.push_back(word);
     }
   }
@@ -139,9 +140,9 @@ void BM_NuspellWithRequiredSteps(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
 }
 
-BENCHMARK(BM_KnownWords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NuspellWithRequiredSteps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NuspellDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KnownWords)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NuspellWithRequiredSteps)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NuspellDirect)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

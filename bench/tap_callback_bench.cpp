@@ -185,8 +185,8 @@ void BM_WriteBackToBack(benchmark::State& state) {
 
 BENCHMARK(BM_OneEventAtATime)->ArgName("idle")->Arg(0)->Iterations(20000)->UseManualTime();
 BENCHMARK(BM_OneEventAtATime)->ArgName("idle")->Arg(1)->Iterations(2000)->UseManualTime();
-BENCHMARK(BM_CallbackBackToBack);
-BENCHMARK(BM_WriteBackToBack);
+BENCHMARK(BM_CallbackBackToBack)->Iterations(300000);
+BENCHMARK(BM_WriteBackToBack)->Iterations(300000);
 
 }  // namespace
 

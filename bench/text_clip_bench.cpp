@@ -43,8 +43,8 @@ void BM_AroundCaret(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(aroundCaret(text, caret, 700));
 }
 
-BENCHMARK(BM_Clip)->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(BM_AroundCaret)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_Clip)->Arg(kSmall)->Arg(kLarge)->Iterations(200000);
+BENCHMARK(BM_AroundCaret)->Arg(kSmall)->Arg(kLarge)->Iterations(100000);
 
 }  // namespace
 

@@ -78,8 +78,8 @@ void BM_MemcmpField(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_WatchSample)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemcmpField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WatchSample)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcmpField)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
