@@ -44,8 +44,9 @@ class ChildProcess {
   void pump(std::string_view input, std::size_t replies);
 
   void closeInput();
-  // Exit status, or 128 + signal.
-  int wait();
+  // Closes standard input and waits for the child's end; returns the CPU time
+  // (user and system, all threads) that it used in its life, in seconds.
+  double waitForCpuSeconds();
   pid_t pid() const { return pid_; }
 
  private:

@@ -61,12 +61,14 @@ std::string stream() {
   return lines;
 }
 
-// The helper is up and answers both kinds of request.
+// The helper is up and answers both kinds of request; replies of different
+// kinds may overtake each other.
 bool helperAnswers(ChildProcess& helper) {
   if (helper.readLine() != "ready") return false;
   helper.send(contextLine(0) + spellLine(1));
-  return helper.readLine() == "context 0 {}" &&
-         helper.readLine() == "spell 1 [true,true,false,true,true]";
+  std::vector<std::string> replies = {helper.readLine(), helper.readLine()};
+  std::ranges::sort(replies);
+  return replies == std::vector<std::string>{"context 0 {}", "spell 1 [true,true,false,true,true]"};
 }
 
 bool echoAnswers(ChildProcess& echo) {
@@ -120,6 +122,10 @@ void BM_CommandStream(benchmark::State& state) {
   state.counters["helper_ms"] = percentile(helperTimes, 0.5) * 1e3;
   state.counters["echo_ms"] = percentile(echoTimes, 0.5) * 1e3;
   state.counters["handoff_ms"] = percentile(handoffTimes, 0.5) * 1e3;
+  // CPU time per stream over each program's life, all threads, kernel included.
+  const double streams = static_cast<double>(state.iterations());
+  state.counters["helper_cpu_ms"] = helper.waitForCpuSeconds() / streams * 1e3;
+  state.counters["echo_cpu_ms"] = echo.waitForCpuSeconds() / streams * 1e3;
 }
 
 // One "context" request at a time; the counters give the median and the 99th

@@ -32,18 +32,24 @@ using platform::Json;
 constexpr std::uint64_t kCommand = 0x100000;
 constexpr std::uint64_t kShift = 0x20000;
 
-// Sanitizer builds keep freed memory in quarantine and carry shadow memory;
-// they get a looser bound.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+// Which sanitizer the build carries, if any: AddressSanitizer keeps freed
+// memory in quarantine, ThreadSanitizer shadows all of it and runs many
+// times slower, so their bounds are looser.
+enum class Build { plain, address, thread };
+#if defined(__SANITIZE_THREAD__)
+constexpr Build kBuild = Build::thread;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr Build kBuild = Build::address;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
+#if __has_feature(thread_sanitizer)
+constexpr Build kBuild = Build::thread;
+#elif __has_feature(address_sanitizer)
+constexpr Build kBuild = Build::address;
 #else
-constexpr bool kSanitized = false;
+constexpr Build kBuild = Build::plain;
 #endif
 #else
-constexpr bool kSanitized = false;
+constexpr Build kBuild = Build::plain;
 #endif
 
 // The peak resident memory of the process so far, in bytes.
@@ -275,7 +281,7 @@ TEST(Stress, MixedCommandsWhileInputArrivesAndOutputIsFull) {
   EXPECT_EQ(posted, plan.postedLines);
   EXPECT_EQ(user, userLines);
   EXPECT_EQ(helper.stderrBytes(), "");
-  EXPECT_LT(growth, (kSanitized ? 512 : 64) * kMiB)
+  EXPECT_LT(growth, (kBuild == Build::plain ? 64 : 512) * kMiB)
       << "peak memory grew by " << growth / kMiB << " MiB";
 }
 
@@ -286,9 +292,11 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   const std::int64_t baseline = peakMemory(helper.pid());
 
   // A "watch" whose text is 100 MB of JSON string, mixed ASCII and not.
+  // Under ThreadSanitizer, which looks for races rather than for faults of
+  // size, 8 MB take the same paths in a tenth of the time.
   const std::string piece = "na\u00efve caf\u00e9 \U0001F600 ";
   std::string line = R"(watch {"text":")";
-  const std::size_t size = 100 * kMiB;
+  const std::size_t size = (kBuild == Build::thread ? 8 : 100) * kMiB;
   line.reserve(size + piece.size() + 4);
   while (line.size() < size) line += piece;
   line += "\"}";
@@ -311,7 +319,8 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   EXPECT_EQ(helper.remainingOutput(), "");
   // The line is held as bytes, as checked UTF-8 and as UTF-16 text while
   // it is handled; that is a few times its size, never more.
-  EXPECT_LT(growth, static_cast<std::int64_t>((kSanitized ? 16 : 8) * size))
+  const std::size_t bound = kBuild == Build::plain ? 8 : kBuild == Build::address ? 16 : 64;
+  EXPECT_LT(growth, static_cast<std::int64_t>(bound * size))
       << "peak memory grew by " << growth / kMiB << " MiB";
 }
 
