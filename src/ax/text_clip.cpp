@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform::TextRange;
+using platform::UnitRange;
 
 // offset clamped into 0..n and moved back to the start of its cluster.
 std::int64_t clusterStart(std::u16string_view text, std::int64_t offset) {
@@ -26,19 +26,19 @@ std::int64_t saturatedEnd(std::int64_t location, std::int64_t length) {
 
 }  // namespace
 
-std::u16string clip(std::u16string_view text, TextRange range, std::int64_t limit, Keep keep) {
+std::u16string clip(std::u16string_view text, UnitRange range, std::int64_t limit, Keep keep) {
   if (range.length <= limit) return std::u16string(text.substr(range.location, range.length));
   limit = std::max<std::int64_t>(limit, 0);
   std::int64_t start = 0;
   std::int64_t end = 0;
   if (keep == Keep::end) {
     const std::int64_t cut = range.end() - limit;
-    const TextRange cover = platform::clusterCover(text, {cut, limit});
+    const UnitRange cover = platform::clusterCover(text, {cut, limit});
     start = cover.location < cut ? platform::clusterAt(text, cover.location).end() : cover.location;
     end = cover.end();
   } else {
     const std::int64_t cut = range.location + limit;
-    const TextRange cover = platform::clusterCover(text, {range.location, limit});
+    const UnitRange cover = platform::clusterCover(text, {range.location, limit});
     start = cover.location;
     end = cover.end() > cut ? platform::clusterAt(text, cover.end() - 1).location : cover.end();
   }

@@ -20,7 +20,7 @@ enum class Keep {
 
 // The text of range, which lies within text, cut to at most limit units
 // without splitting a cluster; a cluster that straddles the cut is dropped.
-std::u16string clip(std::u16string_view text, platform::TextRange range, std::int64_t limit,
+std::u16string clip(std::u16string_view text, platform::UnitRange range, std::int64_t limit,
                     Keep keep);
 
 // The field's text around its selection, each part cut to its limit.

@@ -12,20 +12,20 @@
 
 namespace platform {
 
-struct TextRange {
+struct UnitRange {
   std::int64_t location = 0;
   std::int64_t length = 0;
 
   std::int64_t end() const { return location + length; }
-  bool operator==(const TextRange&) const = default;
+  bool operator==(const UnitRange&) const = default;
 };
 
 // The cluster that holds the unit at index; 0 <= index < text.size().
-TextRange clusterAt(std::u16string_view text, std::int64_t index);
+UnitRange clusterAt(std::u16string_view text, std::int64_t index);
 
 // The smallest range of whole clusters that contains range, which lies within
 // the text. An empty range covers nothing at a cluster boundary and the whole
 // cluster inside one.
-TextRange clusterCover(std::u16string_view text, TextRange range);
+UnitRange clusterCover(std::u16string_view text, UnitRange range);
 
 }  // namespace platform

@@ -14,10 +14,10 @@ namespace platform {
 // Whether the two texts are canonically equivalent (identical after NFC).
 bool canonicallyEqual(std::u16string_view first, std::u16string_view second);
 
-struct TextRange {
+struct MatchRange {
   std::size_t location = 0;
   std::size_t length = 0;
-  friend bool operator==(const TextRange&, const TextRange&) = default;
+  friend bool operator==(const MatchRange&, const MatchRange&) = default;
 };
 
 // Whether position is a place where haystack can be cut without separating a
@@ -29,7 +29,7 @@ bool isNormalizationBoundary(std::u16string_view haystack, std::size_t position)
 // canonically equivalent to needle and which starts and ends on normalisation
 // boundaries. The range is haystack's own: its length may differ from
 // needle's. None for an empty needle. Linear in the two lengths.
-std::optional<TextRange> findLastEquivalent(std::u16string_view haystack,
+std::optional<MatchRange> findLastEquivalent(std::u16string_view haystack,
                                             std::u16string_view needle);
 
 }  // namespace platform

@@ -3,14 +3,14 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
-std::optional<platform::TextRange> locateInserted(std::u16string_view field,
+std::optional<platform::MatchRange> locateInserted(std::u16string_view field,
                                                   std::u16string_view inserted,
                                                   std::optional<std::int64_t> caret) {
   const auto length = static_cast<std::int64_t>(inserted.size());
   if (caret && *caret >= length && *caret <= static_cast<std::int64_t>(field.size())) {
     const auto start = static_cast<std::size_t>(*caret - length);
     if (platform::canonicallyEqual(field.substr(start, inserted.size()), inserted)) {
-      return platform::TextRange{start, inserted.size()};
+      return platform::MatchRange{start, inserted.size()};
     }
   }
   return platform::findLastEquivalent(field, inserted);

@@ -15,7 +15,7 @@
 
 // Where inserted sits in field: right before the caret when the text there is
 // equal to it, otherwise its last occurrence in the field. None when absent.
-std::optional<platform::TextRange> locateInserted(std::u16string_view field,
+std::optional<platform::MatchRange> locateInserted(std::u16string_view field,
                                                   std::u16string_view inserted,
                                                   std::optional<std::int64_t> caret);
 

@@ -39,7 +39,7 @@ void beginWatch(std::int64_t generation, const std::u16string& text) {
   if (!element || isSecure(element.get())) return;
   const std::optional<std::u16string> field = fieldText(element.get());
   if (!field) return;
-  const std::optional<platform::TextRange> found =
+  const std::optional<platform::MatchRange> found =
       locateInserted(*field, text, caret(element.get()));
   if (!found) return;
 

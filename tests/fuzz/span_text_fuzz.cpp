@@ -57,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (caretByte != 0xFF) caret = static_cast<std::int64_t>(caretByte) - 2;
 
   const auto found = locateInserted(field, inserted, caret);
-  const auto L = static_cast<std::int64_t>(inserted.size());
+  const auto length = static_cast<std::int64_t>(inserted.size());
   const bool atCaret =
-      caret && *caret >= L && *caret <= static_cast<std::int64_t>(field.size()) &&
-      platform::canonicallyEqual(std::u16string_view(field).substr(*caret - L, inserted.size()),
-                                 inserted);
+      caret && *caret >= length && *caret <= static_cast<std::int64_t>(field.size()) &&
+      platform::canonicallyEqual(
+          std::u16string_view(field).substr(*caret - length, inserted.size()), inserted);
   if (atCaret) {
-    FUZZ_CHECK(found && found->location == static_cast<std::size_t>(*caret - L) &&
+    FUZZ_CHECK(found && found->location == static_cast<std::size_t>(*caret - length) &&
                found->length == inserted.size());
   }
   if (const auto exactEnd = lastExactEnd(field, inserted); exactEnd && !atCaret) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::TextRange;
+using platform::UnitRange;
 
 class Boundaries {
  public:
@@ -61,7 +61,7 @@ std::u16string slice(const std::u16string& text, std::int64_t start, std::int64_
 // longest run of whole clusters from the cluster holding its start (keeping
 // the start) or up to the end of the cluster holding its end (keeping the end).
 std::u16string expectedClip(const std::u16string& text, const Boundaries& boundaries,
-                            TextRange range, std::int64_t limit, Keep keep) {
+                            UnitRange range, std::int64_t limit, Keep keep) {
   if (range.length <= limit) return text.substr(range.location, range.length);
   limit = std::max<std::int64_t>(limit, 0);
   if (keep == Keep::start) {
@@ -87,7 +87,7 @@ void checkClip(const std::u16string& text, const Boundaries& boundaries, FuzzInp
     start = boundaries.floor(start);
     end = boundaries.floor(end);
   }
-  const TextRange range{start, end - start};
+  const UnitRange range{start, end - start};
   const std::u16string cut = clip(text, range, limit, keep);
   FUZZ_CHECK(cut == expectedClip(text, boundaries, range, limit, keep));
   if (aligned && range.length > limit) {

@@ -8,14 +8,14 @@
 
 namespace platform {
 // Shows ranges in failure messages.
-void PrintTo(const TextRange& range, std::ostream* out) {
+void PrintTo(const UnitRange& range, std::ostream* out) {
   *out << "{" << range.location << "," << range.length << "}";
 }
 }  // namespace platform
 
 namespace {
 
-using platform::TextRange;
+using platform::UnitRange;
 
 // Units: 'a' 0, 'b' 1, the emoji's surrogate pair 2..3, 'c' 4.
 const std::u16string kEmoji = u"ab\U0001F600c";
@@ -36,7 +36,7 @@ struct ClusterAtCase {
   const char* name;
   std::u16string text;
   std::int64_t index;
-  TextRange expected;
+  UnitRange expected;
 };
 
 void PrintTo(const ClusterAtCase& c, std::ostream* out) {
@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Clusters, ClusterAtTable, testing::ValuesIn(kClusterAtC
 struct CoverCase {
   const char* name;
   std::u16string text;
-  TextRange range;
-  TextRange expected;
+  UnitRange range;
+  UnitRange expected;
 };
 
 void PrintTo(const CoverCase& c, std::ostream* out) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using platform::TextRange;
+using platform::UnitRange;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -35,7 +35,7 @@ const std::u16string kSyllable = u"\uAC00\u11A8";                              /
 struct ClipCase {
   const char* name;
   std::u16string text;
-  TextRange range;
+  UnitRange range;
   std::int64_t limit;
   Keep keep;
   std::u16string expected;

@@ -8,14 +8,14 @@
 
 namespace {
 
-using platform::TextRange;
+using platform::MatchRange;
 
 struct LocateCase {
   const char* name;
   std::u16string field;
   std::u16string inserted;
   std::optional<std::int64_t> caret;
-  std::optional<TextRange> expected;
+  std::optional<MatchRange> expected;
 };
 
 void PrintTo(const LocateCase& c, std::ostream* out) {
@@ -32,25 +32,25 @@ TEST_P(LocateInserted, Locates) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LocateInserted,
     testing::Values(
-        LocateCase{"caretAfterFirstOfTwo", u"hi there, hi", u"hi", 2, TextRange{0, 2}},
-        LocateCase{"noCaretTakesLast", u"hi there, hi", u"hi", std::nullopt, TextRange{10, 2}},
-        LocateCase{"caretElsewhereTakesLast", u"hi there, hi", u"hi", 5, TextRange{10, 2}},
-        LocateCase{"caretBelowLengthSearches", u"hi there, hi", u"hi", 1, TextRange{10, 2}},
-        LocateCase{"caretBeyondEndSearches", u"hi there, hi", u"hi", 13, TextRange{10, 2}},
-        LocateCase{"negativeCaretSearches", u"hi there, hi", u"hi", -1, TextRange{10, 2}},
-        LocateCase{"caretAtEndOfField", u"hi there, hi", u"hi", 12, TextRange{10, 2}},
-        LocateCase{"caretExactlyAtLength", u"hi hi", u"hi", 2, TextRange{0, 2}},
-        LocateCase{"wholeField", u"hello", u"hello", 5, TextRange{0, 5}},
+        LocateCase{"caretAfterFirstOfTwo", u"hi there, hi", u"hi", 2, MatchRange{0, 2}},
+        LocateCase{"noCaretTakesLast", u"hi there, hi", u"hi", std::nullopt, MatchRange{10, 2}},
+        LocateCase{"caretElsewhereTakesLast", u"hi there, hi", u"hi", 5, MatchRange{10, 2}},
+        LocateCase{"caretBelowLengthSearches", u"hi there, hi", u"hi", 1, MatchRange{10, 2}},
+        LocateCase{"caretBeyondEndSearches", u"hi there, hi", u"hi", 13, MatchRange{10, 2}},
+        LocateCase{"negativeCaretSearches", u"hi there, hi", u"hi", -1, MatchRange{10, 2}},
+        LocateCase{"caretAtEndOfField", u"hi there, hi", u"hi", 12, MatchRange{10, 2}},
+        LocateCase{"caretExactlyAtLength", u"hi hi", u"hi", 2, MatchRange{0, 2}},
+        LocateCase{"wholeField", u"hello", u"hello", 5, MatchRange{0, 5}},
         LocateCase{"absent", u"hello", u"bye", 5, std::nullopt},
         LocateCase{"absentWithoutCaret", u"", u"bye", std::nullopt, std::nullopt},
         LocateCase{"caretWithMarksReordered", u"x a\u0301\u0323 a\u0323\u0301", u"a\u0323\u0301", 5,
-                   TextRange{2, 3}},
+                   MatchRange{2, 3}},
         LocateCase{"caretRangeOfOtherLengthFallsBackToSearch", u"cafe\u0301 and more", u"caf\u00E9",
-                   5, TextRange{0, 5}},
+                   5, MatchRange{0, 5}},
         LocateCase{"searchFindsPrecomposedForDecomposed", u"un caf\u00E9", u"cafe\u0301",
-                   std::nullopt, TextRange{3, 4}},
+                   std::nullopt, MatchRange{3, 4}},
         // The caret test compares the units before the caret as they are.
-        LocateCase{"caretTestMayEndBeforeAMark", u"e\u0301", u"e", 1, TextRange{0, 1}},
+        LocateCase{"caretTestMayEndBeforeAMark", u"e\u0301", u"e", 1, MatchRange{0, 1}},
         LocateCase{"searchNeverEndsBeforeAMark", u"e\u0301", u"e", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

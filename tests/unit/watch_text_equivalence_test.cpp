@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::TextRange;
+using platform::MatchRange;
 
 std::string show(std::u16string_view text) {
   std::string out;
@@ -64,7 +64,7 @@ struct FindCase {
   const char* name;
   std::u16string haystack;
   std::u16string needle;
-  std::optional<TextRange> expected;
+  std::optional<MatchRange> expected;
 };
 
 void PrintTo(const FindCase& c, std::ostream* out) {
@@ -82,53 +82,53 @@ TEST_P(FindLastEquivalent, Finds) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FindLastEquivalent,
     testing::Values(
-        FindCase{"lastOfTwo", u"ab ab", u"ab", TextRange{3, 2}},
+        FindCase{"lastOfTwo", u"ab ab", u"ab", MatchRange{3, 2}},
         FindCase{"absent", u"hello", u"x", std::nullopt},
         FindCase{"emptyNeedle", u"hello", u"", std::nullopt},
         FindCase{"emptyHaystack", u"", u"a", std::nullopt},
         FindCase{"needleLongerThanHaystack", u"ab", u"abc", std::nullopt},
-        FindCase{"wholeText", u"abc", u"abc", TextRange{0, 3}},
+        FindCase{"wholeText", u"abc", u"abc", MatchRange{0, 3}},
         FindCase{"caseSensitive", u"Hello", u"hello", std::nullopt},
-        FindCase{"overlappingTakesLast", u"aaaa", u"aa", TextRange{2, 2}},
-        FindCase{"partialMatchesBeforeLast", u"abaabab", u"abab", TextRange{3, 4}},
+        FindCase{"overlappingTakesLast", u"aaaa", u"aa", MatchRange{2, 2}},
+        FindCase{"partialMatchesBeforeLast", u"abaabab", u"abab", MatchRange{3, 4}},
         FindCase{"precomposedNeedleDecomposedText", u"un cafe\u0301 noir", u"caf\u00E9",
-                 TextRange{3, 5}},
+                 MatchRange{3, 5}},
         FindCase{"decomposedNeedlePrecomposedText", u"un caf\u00E9 noir", u"cafe\u0301",
-                 TextRange{3, 4}},
-        FindCase{"bothFormsTakesLast", u"caf\u00E9 cafe\u0301!", u"caf\u00E9", TextRange{5, 5}},
+                 MatchRange{3, 4}},
+        FindCase{"bothFormsTakesLast", u"caf\u00E9 cafe\u0301!", u"caf\u00E9", MatchRange{5, 5}},
         FindCase{"bothFormsDecomposedFirst", u"cafe\u0301 caf\u00E9!", u"cafe\u0301",
-                 TextRange{6, 4}},
-        FindCase{"marksReordered", u"x a\u0301\u0323 y", u"a\u0323\u0301", TextRange{2, 3}},
+                 MatchRange{6, 4}},
+        FindCase{"marksReordered", u"x a\u0301\u0323 y", u"a\u0323\u0301", MatchRange{2, 3}},
         FindCase{"neverSplitsMarkFromBase", u"cafe\u0301", u"cafe", std::nullopt},
         FindCase{"neverSplitsPrecomposed", u"caf\u00E9", u"cafe", std::nullopt},
-        FindCase{"baseWithMarkSkippedForPlainLater", u"e\u0301 e", u"e", TextRange{3, 1}},
-        FindCase{"markAfterMatchOutsideIt", u"ab\u0301", u"a", TextRange{0, 1}},
-        FindCase{"astral", u"x\U0001F600y\U0001F600", u"\U0001F600", TextRange{4, 2}},
-        FindCase{"angstromSignFoundByLetter", u"1 \u212B", u"\u00C5", TextRange{2, 1}},
-        FindCase{"hangulJamoFoundBySyllable", u"\u1112\u1161\u11AB!", u"\uD55C", TextRange{0, 3}},
-        FindCase{"hangulSyllableFoundByJamo", u"\uD55C!", u"\u1112\u1161\u11AB", TextRange{0, 1}},
+        FindCase{"baseWithMarkSkippedForPlainLater", u"e\u0301 e", u"e", MatchRange{3, 1}},
+        FindCase{"markAfterMatchOutsideIt", u"ab\u0301", u"a", MatchRange{0, 1}},
+        FindCase{"astral", u"x\U0001F600y\U0001F600", u"\U0001F600", MatchRange{4, 2}},
+        FindCase{"angstromSignFoundByLetter", u"1 \u212B", u"\u00C5", MatchRange{2, 1}},
+        FindCase{"hangulJamoFoundBySyllable", u"\u1112\u1161\u11AB!", u"\uD55C", MatchRange{0, 3}},
+        FindCase{"hangulSyllableFoundByJamo", u"\uD55C!", u"\u1112\u1161\u11AB", MatchRange{0, 1}},
         FindCase{"hangulSyllableNotSplit", u"\u1112\u1161\u11AB", u"\uD558", std::nullopt},
-        FindCase{"leadingMarkAtStart", u"\u0301x", u"\u0301x", TextRange{0, 2}},
+        FindCase{"leadingMarkAtStart", u"\u0301x", u"\u0301x", MatchRange{0, 2}},
         FindCase{"neverSplitsUncomposedMark", u"x\u0301", u"x", std::nullopt},
         FindCase{"neverStartsInsideExpandedCharacter", u"\u0344x", u"\u0301x", std::nullopt},
-        FindCase{"expandedCharacterFoundWhole", u"a\u0344x", u"a\u0308\u0301", TextRange{0, 2}},
+        FindCase{"expandedCharacterFoundWhole", u"a\u0344x", u"a\u0308\u0301", MatchRange{0, 2}},
         FindCase{"neverSplitsSurrogatePair", u"\U0001F600", u"\xDE00", std::nullopt},
         FindCase{"loneSurrogateFound",
                  u"a\xDE00"
                  u"b",
-                 u"\xDE00", TextRange{1, 1}}),
+                 u"\xDE00", MatchRange{1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every range the search may return, tried one by one: the last one whose
 // ends are boundaries and whose text is equivalent.
-std::optional<TextRange> bruteForce(std::u16string_view haystack, std::u16string_view needle) {
+std::optional<MatchRange> bruteForce(std::u16string_view haystack, std::u16string_view needle) {
   if (needle.empty()) return std::nullopt;
   for (std::size_t start = haystack.size() + 1; start-- > 0;) {
     if (!platform::isNormalizationBoundary(haystack, start)) continue;
     for (std::size_t stop = start + 1; stop <= haystack.size(); ++stop) {
       if (!platform::isNormalizationBoundary(haystack, stop)) continue;
       if (platform::canonicallyEqual(haystack.substr(start, stop - start), needle)) {
-        return TextRange{start, stop - start};
+        return MatchRange{start, stop - start};
       }
     }
   }
@@ -178,8 +178,8 @@ TEST(FindLastEquivalentLarge, DecomposedMegabyteFindsTheLastOccurrence) {
   field += u"cr\u00E8me br\u00FBl\u00E9e";
   field += u" fin";
   EXPECT_EQ(platform::findLastEquivalent(field, u"cre\u0300me bru\u0302le\u0301e"),
-            (TextRange{at, 12}));
-  EXPECT_EQ(platform::findLastEquivalent(field, u"caf\u00E9"), (TextRange{at - 6, 5}));
+            (MatchRange{at, 12}));
+  EXPECT_EQ(platform::findLastEquivalent(field, u"caf\u00E9"), (MatchRange{at - 6, 5}));
 }
 
 TEST(FindLastEquivalentLarge, RepetitiveMegabyteNeedsNoBacktracking) {
@@ -187,7 +187,7 @@ TEST(FindLastEquivalentLarge, RepetitiveMegabyteNeedsNoBacktracking) {
   // the needle almost matches. Only the very first unit starts a match.
   const std::u16string needle = u"b" + std::u16string(500, u'a');
   const std::u16string field = needle + std::u16string(1'000'000, u'a');
-  EXPECT_EQ(platform::findLastEquivalent(field, needle), (TextRange{0, 501}));
+  EXPECT_EQ(platform::findLastEquivalent(field, needle), (MatchRange{0, 501}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ icu::BreakIterator* threadIterator() {
 }
 
 // The code point at index: the best answer left without ICU's iterator.
-TextRange codePointAt(std::u16string_view text, std::int64_t index) {
+UnitRange codePointAt(std::u16string_view text, std::int64_t index) {
   auto start = static_cast<std::int32_t>(index);
   U16_SET_CP_START(text.data(), 0, start);
   std::int32_t end = start;
@@ -45,7 +45,7 @@ TextRange codePointAt(std::u16string_view text, std::int64_t index) {
 // The cluster holding index. ICU moves an offset inside a surrogate pair to
 // the pair's start before it looks for the following boundary, which
 // therefore always lies beyond index.
-TextRange clusterOf(icu::BreakIterator& iterator, std::int64_t index) {
+UnitRange clusterOf(icu::BreakIterator& iterator, std::int64_t index) {
   const std::int32_t end = iterator.following(static_cast<std::int32_t>(index));
   const std::int32_t start = iterator.preceding(end);
   return {start, end - start};
@@ -53,7 +53,7 @@ TextRange clusterOf(icu::BreakIterator& iterator, std::int64_t index) {
 
 // Calls use with a function that finds the cluster at an index of text.
 template <typename Use>
-TextRange withClusters(std::u16string_view text, Use use) {
+UnitRange withClusters(std::u16string_view text, Use use) {
   icu::BreakIterator* iterator = threadIterator();
   UErrorCode status = U_ZERO_ERROR;
   UText wrapped = UTEXT_INITIALIZER;
@@ -62,7 +62,7 @@ TextRange withClusters(std::u16string_view text, Use use) {
     iterator->setText(&wrapped, status);
   }
   const bool icuReady = iterator != nullptr && U_SUCCESS(status);
-  const TextRange found = use([&](std::int64_t index) {
+  const UnitRange found = use([&](std::int64_t index) {
     return icuReady ? clusterOf(*iterator, index) : codePointAt(text, index);
   });
   utext_close(&wrapped);
@@ -71,16 +71,16 @@ TextRange withClusters(std::u16string_view text, Use use) {
 
 }  // namespace
 
-TextRange clusterAt(std::u16string_view text, std::int64_t index) {
+UnitRange clusterAt(std::u16string_view text, std::int64_t index) {
   return withClusters(text, [&](auto at) { return at(index); });
 }
 
-TextRange clusterCover(std::u16string_view text, TextRange range) {
-  return withClusters(text, [&](auto at) -> TextRange {
+UnitRange clusterCover(std::u16string_view text, UnitRange range) {
+  return withClusters(text, [&](auto at) -> UnitRange {
     if (range.length == 0) {
       if (range.location == static_cast<std::int64_t>(text.size())) return range;
-      const TextRange cluster = at(range.location);
-      return cluster.location == range.location ? TextRange{range.location, 0} : cluster;
+      const UnitRange cluster = at(range.location);
+      return cluster.location == range.location ? UnitRange{range.location, 0} : cluster;
     }
     const std::int64_t start = at(range.location).location;
     return {start, at(range.end() - 1).end() - start};

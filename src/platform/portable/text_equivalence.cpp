@@ -87,7 +87,7 @@ MappedText normalizedWithMap(std::u16string_view text) {
 // Where the normalised range [begin, end) starts and ends in the haystack, or
 // none when an end falls inside a piece that maps only as a whole, or off a
 // boundary.
-std::optional<TextRange> sourceRange(std::u16string_view haystack, const MappedText& text,
+std::optional<MatchRange> sourceRange(std::u16string_view haystack, const MappedText& text,
                                      std::size_t begin, std::size_t end) {
   const auto pieceAt = [&](std::size_t unit) {
     return std::prev(std::upper_bound(
@@ -109,7 +109,7 @@ std::optional<TextRange> sourceRange(std::u16string_view haystack, const MappedT
   if (!isNormalizationBoundary(haystack, start) || !isNormalizationBoundary(haystack, stop)) {
     return std::nullopt;
   }
-  return TextRange{start, stop - start};
+  return MatchRange{start, stop - start};
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ bool isNormalizationBoundary(std::u16string_view haystack, std::size_t position)
   return nfc().hasBoundaryBefore(character);
 }
 
-std::optional<TextRange> findLastEquivalent(std::u16string_view haystack,
+std::optional<MatchRange> findLastEquivalent(std::u16string_view haystack,
                                             std::u16string_view needle) {
   if (needle.empty()) return std::nullopt;
   const std::u16string pattern = normalized(needle);
