@@ -25,18 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "flag_bits.h"
 #include "helper_process.h"
 
 namespace {
 
 using platform::Json;
 
-constexpr std::uint64_t kShift = 0x20000;
-constexpr std::uint64_t kControl = 0x40000;
-constexpr std::uint64_t kOption = 0x80000;
-constexpr std::uint64_t kCommand = 0x100000;
-constexpr std::uint64_t kFn = 0x800000;
-constexpr std::uint64_t kCapsLock = 0x10000;
 constexpr std::uint64_t kModifierMask = kShift | kControl | kOption | kCommand | kFn;
 
 constexpr std::uint64_t kFirstSeed = 1;

@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "flag_bits.h"
 #include "helper_process.h"
 
 namespace {
 
 using platform::Json;
 
-constexpr std::uint64_t kShift = 0x20000;
-constexpr std::uint64_t kOption = 0x80000;
-constexpr std::uint64_t kCommand = 0x100000;
 
 Json postedKey(int code, bool down, std::uint64_t flags) {
   return {{"code", code}, {"down", down}, {"flags", flags}};

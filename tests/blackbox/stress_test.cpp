@@ -23,14 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "flag_bits.h"
 #include "helper_process.h"
 
 namespace {
 
 using platform::Json;
 
-constexpr std::uint64_t kCommand = 0x100000;
-constexpr std::uint64_t kShift = 0x20000;
 
 // Which sanitizer the build carries, if any: AddressSanitizer keeps freed
 // memory in quarantine, ThreadSanitizer shadows all of it and runs many

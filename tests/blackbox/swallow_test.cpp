@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "flag_bits.h"
 #include "helper_process.h"
 
 namespace {
 
 using platform::Json;
 
-constexpr std::uint64_t kShift = 0x20000;
-constexpr std::uint64_t kControl = 0x40000;
-constexpr std::uint64_t kOption = 0x80000;
-constexpr std::uint64_t kCommand = 0x100000;
-constexpr std::uint64_t kFn = 0x800000;
-constexpr std::uint64_t kCapsLock = 0x10000;
 constexpr std::uint64_t kLeftCommandDevice = 0x8;
 
 Json keyDown(int code, std::uint64_t flags = 0) {
