@@ -100,8 +100,12 @@ ChildProcess::ChildProcess(const char* path, const ChildOptions& options) {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-  char* argv[] = {const_cast<char*>(path), nullptr};
-  const int spawned = ::posix_spawn(&pid_, path, &actions, &attributes, argv, environ);
+  std::vector<char*> argv = {const_cast<char*>(path)};
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const int spawned = ::posix_spawn(&pid_, path, &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(input[0]);

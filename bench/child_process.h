@@ -20,6 +20,7 @@
 struct ChildOptions {
   bool controlled = false;            // control channel on fd 3
   std::vector<platform::Json> setup;  // set-up requests before {"op":"start"}
+  std::vector<std::string> arguments;
 };
 
 class ChildProcess {

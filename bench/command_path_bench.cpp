@@ -24,7 +24,6 @@
 #include "app/command_grammar.h"
 #include "ax/context_request.h"
 #include "child_process.h"
-#include "platform/testdesktop/call_log.h"
 #include "platform/testdesktop/request_handlers.h"
 #include "spell/spell_request.h"
 
@@ -35,12 +34,16 @@ using platform::Json;
 
 constexpr std::size_t kStreamLines = 2000;
 
-// The scripted checker knows a few words in its one language.
+// The scripted checker knows a few words in its one language. The test
+// desktop's records of the helper's calls are for tests and would pile up
+// here, so the benchmark declines them.
+const Json kSpelling = {{"op", "spell"},
+                        {"languages", {"en"}},
+                        {"known", {{"en", {"the", "quick", "brown", "fox", "jumps"}}}}};
+
 ChildOptions helperOptions() {
-  const Json spelling = {{"op", "spell"},
-                         {"languages", {"en"}},
-                         {"known", {{"en", {"the", "quick", "brown", "fox", "jumps"}}}}};
-  return {.controlled = true, .setup = {spelling}};
+  const Json noCallLogs = {{"op", "calllogs"}, {"keep", false}};
+  return {.controlled = true, .setup = {noCallLogs, kSpelling}, .arguments = {}};
 }
 
 std::string contextLine(std::size_t id) {
@@ -107,21 +110,26 @@ void BM_CommandStream(benchmark::State& state) {
   ChildProcess helper(HELPER_PATH, helperOptions());
   ChildProcess echo(ECHO_BASELINE_PATH);
   ChildProcess handoff(HANDOFF_ECHO_BASELINE_PATH);
-  if (!helperAnswers(helper) || !echoAnswers(echo) || !echoAnswers(handoff)) {
+  ChildProcess twoQueues(HANDOFF_ECHO_BASELINE_PATH,
+                         {.controlled = false, .setup = {}, .arguments = {"2"}});
+  if (!helperAnswers(helper) || !echoAnswers(echo) || !echoAnswers(handoff) ||
+      !echoAnswers(twoQueues)) {
     state.SkipWithError("unexpected replies");
     return;
   }
   const std::string lines = stream();
-  std::vector<double> helperTimes, echoTimes, handoffTimes;
+  std::vector<double> helperTimes, echoTimes, handoffTimes, twoQueueTimes;
   for (auto _ : state) {
     helperTimes.push_back(streamSeconds(helper, lines));
     echoTimes.push_back(streamSeconds(echo, lines));
     handoffTimes.push_back(streamSeconds(handoff, lines));
+    twoQueueTimes.push_back(streamSeconds(twoQueues, lines));
     state.SetIterationTime(helperTimes.back());
   }
   state.counters["helper_ms"] = percentile(helperTimes, 0.5) * 1e3;
   state.counters["echo_ms"] = percentile(echoTimes, 0.5) * 1e3;
   state.counters["handoff_ms"] = percentile(handoffTimes, 0.5) * 1e3;
+  state.counters["two_queues_ms"] = percentile(twoQueueTimes, 0.5) * 1e3;
   // CPU time per stream over each program's life, all threads, kernel included.
   const double streams = static_cast<double>(state.iterations());
   state.counters["helper_cpu_ms"] = helper.waitForCpuSeconds() / streams * 1e3;
@@ -155,11 +163,9 @@ void BM_ContextRoundTrip(benchmark::State& state) {
 }
 
 // The stream's commands parsed and answered in turn, as the reader and the
-// queues would, with the scripted checker and its call log as a controller
-// sets them up.
+// queues would, with the scripted checker as the controller sets it up.
 void BM_CommandWorkInProcess(benchmark::State& state) {
-  platform::testdesktop::keepCallLogs();
-  platform::testdesktop::handleSpell(helperOptions().setup.front());
+  platform::testdesktop::handleSpell(kSpelling);
   std::vector<std::string> lines;
   for (std::size_t id = 0; id < kStreamLines; ++id) {
     std::string line = id % 2 == 0 ? contextLine(id) : spellLine(id);

@@ -1,7 +1,12 @@
-// The floor of the command path with the hand-off the helper's contract
+// The floor of the command path with the hand-offs the helper's contract
 // requires: the reading thread reads lines in 64 KiB chunks and hands each
-// line to a second thread, without waiting; that thread writes it back with
+// line to a writing thread, without waiting; that thread writes it back with
 // one write(2). Ends at the end of input once every line has been written.
+//
+// With the argument "2" there are two writing threads, as the helper answers
+// "spell" and "context" on two queues: lines that begin with "s" go to the
+// second one, and the two take one lock around each write, as the helper's
+// replies do.
 #include <unistd.h>
 
 #include <condition_variable>
@@ -9,41 +14,51 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
-std::mutex mutex;
-std::condition_variable hasWork;
-std::deque<std::string> lines;
-bool inputEnded = false;
+struct Writer {
+  std::mutex mutex;
+  std::condition_variable hasWork;
+  std::deque<std::string> lines;
+  bool inputEnded = false;
+};
 
-void writeLines() {
+std::mutex writeLock;
+
+void writeLines(Writer& writer) {
   for (;;) {
     std::string line;
     {
-      std::unique_lock lock(mutex);
-      hasWork.wait(lock, [] { return !lines.empty() || inputEnded; });
-      if (lines.empty()) return;
-      line = std::move(lines.front());
-      lines.pop_front();
+      std::unique_lock lock(writer.mutex);
+      writer.hasWork.wait(lock, [&] { return !writer.lines.empty() || writer.inputEnded; });
+      if (writer.lines.empty()) return;
+      line = std::move(writer.lines.front());
+      writer.lines.pop_front();
     }
+    std::lock_guard lock(writeLock);
     if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return;
   }
 }
 
-void handOff(std::string line) {
+void handOff(Writer& writer, std::string line) {
   {
-    std::lock_guard lock(mutex);
-    lines.push_back(std::move(line));
+    std::lock_guard lock(writer.mutex);
+    writer.lines.push_back(std::move(line));
   }
-  hasWork.notify_one();
+  writer.hasWork.notify_one();
 }
 
 }  // namespace
 
-int main() {
-  std::thread writer(writeLines);
+int main(int argc, char** argv) {
+  const std::size_t writerCount = argc > 1 && std::string_view(argv[1]) == "2" ? 2 : 1;
+  std::vector<Writer> writers(writerCount);
+  std::vector<std::thread> threads;
+  for (Writer& writer : writers) threads.emplace_back(writeLines, std::ref(writer));
   std::string pending;
   char chunk[64 * 1024];
   for (ssize_t got; (got = ::read(STDIN_FILENO, chunk, sizeof chunk)) > 0;) {
@@ -53,15 +68,18 @@ int main() {
          (end = static_cast<const char*>(
               std::memchr(pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
       const std::size_t length = static_cast<std::size_t>(end - pending.data()) - start + 1;
-      handOff(pending.substr(start, length));
+      const bool second = writerCount == 2 && pending[start] == 's';
+      handOff(writers[second ? 1 : 0], pending.substr(start, length));
       start += length;
     }
     pending.erase(0, start);
   }
-  {
-    std::lock_guard lock(mutex);
-    inputEnded = true;
+  for (Writer& writer : writers) {
+    {
+      std::lock_guard lock(writer.mutex);
+      writer.inputEnded = true;
+    }
+    writer.hasWork.notify_one();
   }
-  hasWork.notify_one();
-  writer.join();
+  for (std::thread& thread : threads) thread.join();
 }

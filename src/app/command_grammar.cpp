@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/spell_arguments.h"
 #include "platform/json.h"
 #include "platform/text_encoding.h"
 
@@ -42,18 +43,6 @@ bool beginsWith(std::string_view line, std::string_view prefix) {
   return line.starts_with(prefix) && characterEndsAt(line, prefix.size());
 }
 
-std::vector<std::string> stringList(const platform::Json& object, const char* member) {
-  const auto found = object.find(member);
-  if (found == object.end() || !found->is_array()) return {};
-  std::vector<std::string> list;
-  list.reserve(found->size());
-  for (const auto& element : *found) {
-    if (!element.is_string()) return {};
-    list.push_back(element.get<std::string>());
-  }
-  return list;
-}
-
 std::optional<Command> parseWatch(std::string_view argument) {
   const auto document = platform::parseJsonDocument(argument);
   if (!document || !document->is_object()) return std::nullopt;
@@ -78,10 +67,10 @@ std::optional<Command> parseSpell(std::string_view line) {
   if (position >= line.size()) return std::nullopt;  // no space after the id
   const std::string_view rest = line.substr(position + 1);
   if (rest.empty()) return std::nullopt;
-  const auto document = platform::parseJsonDocument(rest);
-  if (!document || !document->is_object()) return std::nullopt;
-  return SpellCommand{std::string(pieces[1]), stringList(*document, "words"),
-                      stringList(*document, "langs")};
+  std::optional<SpellArguments> arguments = parseSpellArguments(rest);
+  if (!arguments) return std::nullopt;
+  return SpellCommand{std::string(pieces[1]), std::move(arguments->words),
+                      std::move(arguments->langs)};
 }
 
 // An optional sign, one or more ASCII digits, and a value within the signed
@@ -102,15 +91,20 @@ bool isDecimalInteger(std::string_view text) {
 }  // namespace
 
 std::optional<Command> parseCommand(std::string_view bytes) {
-  const std::string line = platform::sanitizeUtf8(bytes);
+  std::string repaired;
+  std::string_view line = bytes;
+  if (!platform::isWellFormedUtf8(bytes)) {
+    repaired = platform::sanitizeUtf8(bytes);
+    line = repaired;
+  }
   if (line == "paste") return PasteCommand{};
   if (line == "enter") return EnterCommand{};
-  if (beginsWith(line, "swallow ")) return SwallowCommand{line.substr(8)};
-  if (beginsWith(line, "watch ")) return parseWatch(std::string_view(line).substr(6));
+  if (beginsWith(line, "swallow ")) return SwallowCommand{std::string(line.substr(8))};
+  if (beginsWith(line, "watch ")) return parseWatch(line.substr(6));
   if (line == "unwatch") return UnwatchCommand{};
   if (beginsWith(line, "spell ")) return parseSpell(line);
   if (beginsWith(line, "context ")) {
-    std::string id = line.substr(8);
+    std::string id(line.substr(8));
     if (!isDecimalInteger(id)) return std::nullopt;
     return ContextCommand{std::move(id)};
   }

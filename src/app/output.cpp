@@ -1,5 +1,7 @@
 #include "app/output.h"
 
+#include <array>
+#include <cstring>
 #include <mutex>
 
 #include "platform/standard_streams.h"
@@ -10,6 +12,14 @@ std::mutex outLock;
 
 void emit(std::string_view line) {
   std::lock_guard lock(outLock);
+  // Most lines are short and are framed on the stack, without an allocation.
+  std::array<char, 512> small;
+  if (line.size() < small.size()) {
+    std::memcpy(small.data(), line.data(), line.size());
+    small[line.size()] = '\n';
+    platform::writeOutput(std::string_view(small.data(), line.size() + 1));
+    return;
+  }
   std::string bytes;
   bytes.reserve(line.size() + 1);
   bytes.append(line);

@@ -12,9 +12,11 @@ std::vector<bool> knownWords(const std::vector<std::string>& words,
   const auto candidates = candidateLanguages(langs, platform::spellAvailableLanguages());
   std::vector<bool> known;
   known.reserve(words.size());
+  std::u16string text;
   std::u16string lowered;
   for (const auto& word : words) {
-    platform::lowerCase(platform::utf8ToUtf16(word), lowered);
+    platform::utf8ToUtf16(word, text);
+    platform::lowerCase(text, lowered);
     known.push_back(std::ranges::any_of(candidates, [&](const auto& language) {
       return platform::spellCheck(lowered, language).location == platform::kNotFound;
     }));

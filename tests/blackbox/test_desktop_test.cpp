@@ -1,5 +1,6 @@
 // The test desktop's own contract: bad requests change nothing, and the
 // records of delivered and posted events.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"startAgain", {{"op", "start"}}},
         BadCase{"tapAfterStart", {{"op", "tap"}, {"allow", false}}},
         BadCase{"clockAfterStart", {{"op", "clock"}, {"mode", "virtual"}}},
+        BadCase{"calllogsAfterStart", {{"op", "calllogs"}, {"keep", false}}},
         BadCase{"keyWithoutCode", {{"op", "key"}, {"down", true}}},
         BadCase{"keyDownNotBoolean", {{"op", "key"}, {"down", 1}, {"code", 4}}},
         BadCase{"keyCodeBeyond16Bits", {{"op", "key"}, {"down", true}, {"code", 65536}}},
@@ -79,6 +81,19 @@ TEST(TestDesktop, VirtualClockTakesForwardStepsOnly) {
   EXPECT_EQ(helper.control({{"op", "wall"}, {"seconds", -30}})["ok"], true);
   EXPECT_EQ(helper.control({{"op", "advance"}, {"seconds", -1}})["ok"], false);
   EXPECT_EQ(helper.control({{"op", "advance"}, {"seconds", "1"}})["ok"], false);
+}
+
+TEST(TestDesktop, CallRecordsDeclinedAtSetUpAreNotKept) {
+  HelperProcess helper(
+      {.setup = {{{"op", "calllogs"}, {"keep", false}}, {{"op", "spell"}, {"languages", {"en"}}}}});
+  ASSERT_EQ(helper.nextLine(), "ready");
+  // Replies of the two queues may come in either order.
+  std::vector<std::string> lines =
+      runScript(helper, {stdinLine("spell 1 {\"words\":[\"a\"]}"), stdinLine("context 2")});
+  std::ranges::sort(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"context 2 {}", "spell 1 [false]"}));
+  EXPECT_EQ(helper.control({{"op", "spelllog"}})["calls"], Json::array());
+  EXPECT_EQ(helper.control({{"op", "axlog"}})["calls"], Json::array());
 }
 
 TEST(TestDesktop, RecordsWhatReachedTheApplicationsAndWhatWasPosted) {

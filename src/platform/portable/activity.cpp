@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -10,9 +11,12 @@
 namespace platform::portable {
 namespace {
 
+// Work is counted without the mutex, which every queue would otherwise take
+// for every item; only the change to none takes it, so that a waiter that has
+// just seen work pending cannot miss the notification.
+std::atomic<std::int64_t> pendingWork{0};
 std::mutex activityMutex;
 std::condition_variable activityChanged;
-std::int64_t pendingWork = 0;
 bool inputReaderWaiting = false;
 
 bool inputPending() {
@@ -23,13 +27,13 @@ bool inputPending() {
 }  // namespace
 
 void workSubmitted() {
-  std::lock_guard lock(activityMutex);
-  ++pendingWork;
+  pendingWork.fetch_add(1);
 }
 
 void workFinished() {
+  if (pendingWork.fetch_sub(1) != 1) return;
   std::lock_guard lock(activityMutex);
-  if (--pendingWork == 0) activityChanged.notify_all();
+  activityChanged.notify_all();
 }
 
 void readerWaiting(bool waiting) {
@@ -42,8 +46,8 @@ void waitForNoActivity() {
   std::unique_lock lock(activityMutex);
   // Input already in the pipe wakes the blocked reader, which then reports
   // itself busy; so waiting on the condition never misses it.
-  activityChanged.wait(lock,
-                       [] { return pendingWork == 0 && inputReaderWaiting && !inputPending(); });
+  activityChanged.wait(
+      lock, [] { return pendingWork.load() == 0 && inputReaderWaiting && !inputPending(); });
 }
 
 }  // namespace platform::portable

@@ -28,8 +28,12 @@ struct WorkQueue {
   std::string label;
   std::mutex mutex;
   std::condition_variable hasWork;
-  std::deque<Work> items;
+  // The worker takes all waiting items at once and hands back its emptied
+  // list, so that a busy queue costs one lock per batch rather than two per
+  // item, and no allocation once the lists have grown.
+  std::vector<Work> items;
   std::deque<Work> urgent;  // runs before items; used for input arriving on the main loop
+  std::atomic<std::size_t> urgentCount{0};
 };
 
 struct Timer {
@@ -42,20 +46,48 @@ struct Timer {
 
 namespace {
 
-[[noreturn]] void serve(WorkQueue* queue) {
-  for (;;) {
+// The most room a worker keeps for its next batch once a burst has passed.
+constexpr std::size_t kKeptBatchCapacity = 1024;
+
+void run(Work& work) {
+  work();
+  work = nullptr;
+  portable::workFinished();
+}
+
+// Runs the urgent items that have arrived, one at a time.
+void runUrgent(WorkQueue* queue) {
+  while (queue->urgentCount.load() > 0) {
     Work work;
+    {
+      std::lock_guard lock(queue->mutex);
+      work = std::move(queue->urgent.front());
+      queue->urgent.pop_front();
+      queue->urgentCount.fetch_sub(1);
+    }
+    run(work);
+  }
+}
+
+[[noreturn]] void serve(WorkQueue* queue) {
+  std::vector<Work> batch;
+  for (;;) {
     {
       std::unique_lock lock(queue->mutex);
       queue->hasWork.wait(lock,
                           [queue] { return !queue->urgent.empty() || !queue->items.empty(); });
-      auto& from = queue->urgent.empty() ? queue->items : queue->urgent;
-      work = std::move(from.front());
-      from.pop_front();
+      batch.swap(queue->items);
     }
-    work();
-    work = nullptr;
-    portable::workFinished();
+    runUrgent(queue);
+    // Urgent items that arrive meanwhile still run right after the item in
+    // hand, ahead of the rest of the batch.
+    for (Work& work : batch) {
+      run(work);
+      runUrgent(queue);
+    }
+    batch.clear();
+    // A burst may have grown the list far beyond what is usual; let it go.
+    if (batch.capacity() > kKeptBatchCapacity) batch = std::vector<Work>();
   }
 }
 
@@ -206,6 +238,7 @@ void deliverOnMainLoop(Work work) {
   {
     std::lock_guard lock(queue->mutex);
     queue->urgent.push_back(std::move(work));
+    queue->urgentCount.fetch_add(1);
   }
   queue->hasWork.notify_one();
 }

@@ -2,6 +2,8 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -17,6 +19,14 @@ int32_t lowerCaseInto(std::u16string_view text, std::u16string& out, UErrorCode&
 }  // namespace
 
 void lowerCase(std::u16string_view text, std::u16string& out) {
+  // Within ASCII the full mapping is A-Z to a-z, whatever the locale.
+  if (std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; })) {
+    out.assign(text);
+    for (char16_t& unit : out) {
+      if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+    }
+    return;
+  }
   out.resize(text.size());
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = lowerCaseInto(text, out, status);

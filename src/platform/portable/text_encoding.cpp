@@ -5,6 +5,22 @@
 
 namespace platform {
 
+bool isWellFormedUtf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t index = 0;
+  while (index < length) {
+    if (data[index] < 0x80) {
+      ++index;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(data, index, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
 std::string sanitizeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -33,6 +49,12 @@ std::string sanitizeUtf8(std::string_view bytes) {
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
+  utf8ToUtf16(utf8, out);
+  return out;
+}
+
+void utf8ToUtf16(std::string_view utf8, std::u16string& out) {
+  out.clear();
   out.reserve(utf8.size());
   const auto* data = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int32_t>(utf8.size());
@@ -47,7 +69,6 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
       out.push_back(U16_TRAIL(c));
     }
   }
-  return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view utf16) {

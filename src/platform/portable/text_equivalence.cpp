@@ -88,7 +88,7 @@ MappedText normalizedWithMap(std::u16string_view text) {
 // none when an end falls inside a piece that maps only as a whole, or off a
 // boundary.
 std::optional<MatchRange> sourceRange(std::u16string_view haystack, const MappedText& text,
-                                     std::size_t begin, std::size_t end) {
+                                      std::size_t begin, std::size_t end) {
   const auto pieceAt = [&](std::size_t unit) {
     return std::prev(std::upper_bound(
         text.pieces.begin(), text.pieces.end(), unit,
@@ -136,7 +136,7 @@ bool isNormalizationBoundary(std::u16string_view haystack, std::size_t position)
 }
 
 std::optional<MatchRange> findLastEquivalent(std::u16string_view haystack,
-                                            std::u16string_view needle) {
+                                             std::u16string_view needle) {
   if (needle.empty()) return std::nullopt;
   const std::u16string pattern = normalized(needle);
   const MappedText text = normalizedWithMap(haystack);

@@ -89,9 +89,10 @@ AxError copyFromWindow(const testdesktop::World& world, const std::string& attri
 
 AxError copyFromElement(const testdesktop::World& world, const std::string& id,
                         const std::string& attribute, AxRef& value) {
+  static const testdesktop::ElementState noState;
   const auto found = world.elements.find(id);
-  const testdesktop::ElementState element =
-      found != world.elements.end() ? found->second : testdesktop::ElementState{};
+  const testdesktop::ElementState& element =
+      found != world.elements.end() ? found->second : noState;
   if (attribute == "AXSubrole") {
     if (!element.subrole) return kAxErrorNoValue;
     value = makeText(*element.subrole);
@@ -118,8 +119,8 @@ AxError copyFromElement(const testdesktop::World& world, const std::string& id,
   return kAxErrorAttributeUnsupported;
 }
 
-AxError copyAttribute(const AxObject& element, const std::string& attribute, AxRef& value) {
-  const testdesktop::World world = testdesktop::worldSnapshot();
+AxError copyFromWorld(const testdesktop::World& world, const AxObject& element,
+                      const std::string& attribute, AxRef& value) {
   const auto fault = world.faults.find({element.elementId, attribute});
   if (fault != world.faults.end()) return fault->second;
   if (element.elementId == testdesktop::kSystemId) return kAxErrorAttributeUnsupported;
@@ -128,6 +129,14 @@ AxError copyAttribute(const AxObject& element, const std::string& attribute, AxR
   }
   if (element.elementId == testdesktop::kWindowId) return copyFromWindow(world, attribute, value);
   return copyFromElement(world, element.elementId, attribute, value);
+}
+
+AxError copyAttribute(const AxObject& element, const std::string& attribute, AxRef& value) {
+  AxError error = kAxErrorSuccess;
+  testdesktop::readWorld([&](const testdesktop::World& world) {
+    error = copyFromWorld(world, element, attribute, value);
+  });
+  return error;
 }
 
 }  // namespace
@@ -148,23 +157,20 @@ AxRef axCreateApplication(pid_t pid) {
 
 AxError axSetMessagingTimeout(const AxObject* element, double seconds) {
   if (element == nullptr || element->type != AxType::element) return kAxErrorIllegalArgument;
-  testdesktop::logAxCall(
-      Json{{"call", "timeout"}, {"element", element->elementId}, {"seconds", seconds}});
+  testdesktop::logTimeoutCall(element->elementId, seconds);
   return kAxErrorSuccess;
 }
 
 AxError axSetAttributeBool(const AxObject* element, const char* attribute, bool) {
   if (element == nullptr || element->type != AxType::element) return kAxErrorIllegalArgument;
-  testdesktop::logAxCall(
-      Json{{"call", "set"}, {"element", element->elementId}, {"attribute", attribute}});
+  testdesktop::logSetCall(element->elementId, attribute);
   return kAxErrorSuccess;
 }
 
 AxError axCopyAttributeValue(const AxObject* element, const char* attribute, AxRef& value) {
   value.reset();
   if (element == nullptr || element->type != AxType::element) return kAxErrorIllegalArgument;
-  testdesktop::logAxCall(
-      Json{{"call", "copy"}, {"element", element->elementId}, {"attribute", attribute}});
+  testdesktop::logCopyCall(element->elementId, attribute);
   return copyAttribute(*element, attribute, value);
 }
 

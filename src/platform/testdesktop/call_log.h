@@ -14,16 +14,20 @@
 namespace platform::testdesktop {
 
 // Calls are recorded only once a controller is there to take the records, so
-// that a helper on the empty desktop does not keep them for ever.
-void keepCallLogs();
+// that a helper on the empty desktop does not keep them for ever; a controller
+// may decline them at set-up ("calllogs"), as a benchmark does.
+void keepCallLogs(bool keep);
 bool callLogsKept();
 
-void logAxCall(Json entry);
-// Every entry since the last take, oldest first.
+// Calls are kept as made and turned into JSON only when the controller takes
+// them: the helper makes several for every request.
+void logFrontCall();
+void logCopyCall(std::string_view element, std::string_view attribute);
+void logSetCall(std::string_view element, std::string_view attribute);
+void logTimeoutCall(std::string_view element, double seconds);
+// Every accessibility and workspace call since the last take, oldest first.
 Json takeAxCalls();
 
-// Kept as asked, and turned into JSON only when the controller takes it, since
-// a spell request checks every word.
 void logSpellCall(std::u16string_view text, const std::optional<std::string>& language);
 Json takeSpellCalls();
 

@@ -19,7 +19,7 @@ void serveRequests() {
 
 SetupEnd beginSetup() {
   if (!controlChannelPresent()) return SetupEnd::noController;
-  keepCallLogs();
+  keepCallLogs(true);
   std::string line;
   while (readControlLine(line)) {
     if (isStartRequest(line)) return SetupEnd::started;

@@ -30,6 +30,7 @@ Json handleWindow(const Json& request);
 Json handleFocus(const Json& request);
 Json handleElement(const Json& request);
 Json handleError(const Json& request);
+Json handleCallLogs(const Json& request);
 Json handleAxLog(const Json& request);
 Json handleLive(const Json& request);
 

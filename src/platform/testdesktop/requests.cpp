@@ -20,6 +20,7 @@ struct Operation {
 constexpr std::array kOperations = {
     Operation{"tap", Allowed::setupOnly, handleTap},
     Operation{"clock", Allowed::setupOnly, handleClock},
+    Operation{"calllogs", Allowed::setupOnly, handleCallLogs},
     Operation{"front", Allowed::anyTime, handleFront},
     Operation{"window", Allowed::anyTime, handleWindow},
     Operation{"focus", Allowed::anyTime, handleFocus},

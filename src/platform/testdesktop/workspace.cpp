@@ -7,8 +7,10 @@
 namespace platform {
 
 std::optional<RunningApplication> frontmostApplication() {
-  testdesktop::logAxCall(Json{{"call", "front"}});
-  return testdesktop::worldSnapshot().front;
+  testdesktop::logFrontCall();
+  std::optional<RunningApplication> front;
+  testdesktop::readWorld([&](const testdesktop::World& world) { front = world.front; });
+  return front;
 }
 
 }  // namespace platform

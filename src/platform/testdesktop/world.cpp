@@ -10,9 +10,9 @@ World world;
 
 }  // namespace
 
-World worldSnapshot() {
+void readWorld(const std::function<void(const World&)>& read) {
   std::lock_guard lock(worldMutex);
-  return world;
+  read(world);
 }
 
 void changeWorld(const std::function<void(World&)>& change) {

@@ -2,8 +2,8 @@
 // focused element, the elements' attributes and the faults set on them.
 //
 // Threads: the control thread changes it, the helper's queues read it; one
-// mutex inside world.cpp guards it, and every function takes a snapshot or
-// makes its change under that mutex. Texts are UTF-16.
+// mutex inside world.cpp guards it, and every function reads it or makes its
+// change under that mutex. Texts are UTF-16.
 #pragma once
 
 #include <sys/types.h>
@@ -48,8 +48,9 @@ struct World {
   std::map<std::pair<std::string, std::string>, AxError> faults;  // (id, attribute)
 };
 
-// A copy of the world as it is now.
-World worldSnapshot();
+// Runs read on the world under its mutex; the world holds whole fields, so
+// readers take only what they need rather than a copy of all of it.
+void readWorld(const std::function<void(const World&)>& read);
 // Runs change on the world under its mutex.
 void changeWorld(const std::function<void(World&)>& change);
 
