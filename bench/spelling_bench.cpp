@@ -131,7 +131,7 @@ void BM_NuspellWithRequiredSteps(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(platform::spellAvailableLanguages());
     for (std::size_t index = 0; index < words.size(); ++index) {
-      platform::lowerCase(platform::utf8ToUtf16(words[index]), lowerCase);
+      platform::lowerCaseUtf8(words[index], lowerCase);
       benchmark::DoNotOptimize(lowerCase);
       known[index] = dictionary.spell(lowered[index]);
     }

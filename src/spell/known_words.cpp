@@ -4,7 +4,6 @@
 
 #include "platform/spell_checker.h"
 #include "platform/text_case.h"
-#include "platform/text_encoding.h"
 #include "spell/spell_languages.h"
 
 std::vector<bool> knownWords(const std::vector<std::string>& words,
@@ -12,11 +11,9 @@ std::vector<bool> knownWords(const std::vector<std::string>& words,
   const auto candidates = candidateLanguages(langs, platform::spellAvailableLanguages());
   std::vector<bool> known;
   known.reserve(words.size());
-  std::u16string text;
   std::u16string lowered;
   for (const auto& word : words) {
-    platform::utf8ToUtf16(word, text);
-    platform::lowerCase(text, lowered);
+    platform::lowerCaseUtf8(word, lowered);
     known.push_back(std::ranges::any_of(candidates, [&](const auto& language) {
       return platform::spellCheck(lowered, language).location == platform::kNotFound;
     }));

@@ -2,6 +2,7 @@
 #include <unicode/locid.h>
 
 #include "platform/text_case.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -33,9 +34,21 @@ TEST(SpellLowerCase, FullMappingTable) {
   }
 }
 
+TEST(SpellLowerCase, FromUtf8GivesTheSameTable) {
+  std::u16string out;
+  for (const auto& c : lowerCaseCases) {
+    SCOPED_TRACE(c.name);
+    platform::lowerCaseUtf8(platform::utf16ToUtf8(c.text), out);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
 TEST(SpellLowerCase, ReplacesLongerPreviousContent) {
   std::u16string out = u"a previous and much longer text";
   platform::lowerCase(u"AB", out);
+  EXPECT_EQ(out, u"ab");
+  out = u"a previous and much longer text";
+  platform::lowerCaseUtf8("AB", out);
   EXPECT_EQ(out, u"ab");
 }
 

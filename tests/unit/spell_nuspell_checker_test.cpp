@@ -3,7 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/nuspell/dictionaries.h"
 #include "platform/nuspell/nuspell_checker.h"
@@ -19,6 +28,72 @@ TEST(SpellNuspellChecker, OffersEachInstalledDictionaryOnceSorted) {
   EXPECT_THAT(languages, testing::IsSupersetOf({"de_DE", "en_GB", "en_US"}));
   EXPECT_TRUE(std::ranges::is_sorted(languages));
   EXPECT_EQ(std::ranges::adjacent_find(languages), languages.end());
+}
+
+// A directory of its own first in nuspell's search (DICPATH), restored when
+// the test ends.
+class DictionaryDirectory {
+ public:
+  DictionaryDirectory() {
+    char pattern[] = "/tmp/dictionaries-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    if (const char* old = std::getenv("DICPATH")) oldPath_ = old;
+    ::setenv("DICPATH", path_.c_str(), 1);
+  }
+  ~DictionaryDirectory() {
+    if (oldPath_) {
+      ::setenv("DICPATH", oldPath_->c_str(), 1);
+    } else {
+      ::unsetenv("DICPATH");
+    }
+    std::filesystem::remove_all(path_);
+  }
+
+  void addDictionary(const std::string& name) const {
+    std::ofstream(path_ / (name + ".aff")) << "SET UTF-8\n";
+    std::ofstream(path_ / (name + ".dic")) << "1\nzz\n";
+  }
+  void removeDictionary(const std::string& name) const {
+    std::filesystem::remove(path_ / (name + ".aff"));
+    std::filesystem::remove(path_ / (name + ".dic"));
+  }
+  // Sets the directory's modification time, as a change at that time would.
+  void stamp(timespec modified) const {
+    const timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::optional<std::string> oldPath_;
+};
+
+bool offers(const std::string& language) {
+  return std::ranges::count(checker::availableLanguages(), language) == 1;
+}
+
+TEST(SpellNuspellChecker, ReadsTheDirectoriesAgainOnceOneHasChanged) {
+  DictionaryDirectory directory;
+  const timespec anHourAgo = {std::time(nullptr) - 3600, 0};
+  directory.stamp(anHourAgo);
+  EXPECT_FALSE(offers("zz_ZZ"));
+
+  // A dictionary that arrives while the directory keeps its time is not seen:
+  // the directory was not read again.
+  directory.addDictionary("zz_ZZ");
+  directory.stamp(anHourAgo);
+  EXPECT_FALSE(offers("zz_ZZ"));
+
+  const timespec justNow = {std::time(nullptr), 0};
+  directory.stamp(justNow);
+  EXPECT_TRUE(offers("zz_ZZ"));
+  EXPECT_TRUE(offers("en_US"));
+
+  // A change moments ago may share its time with one still to come, so the
+  // directory is read on every request until its time has settled.
+  directory.removeDictionary("zz_ZZ");
+  directory.stamp(justNow);
+  EXPECT_FALSE(offers("zz_ZZ"));
 }
 
 struct CheckCase {

@@ -15,7 +15,8 @@ namespace platform::nuspell_checker {
 // Scans nuspell's default dictionary directories and returns one identifier
 // per dictionary (its file name without extension, such as en_US), sorted,
 // without duplicates; where directories hold the same identifier, the
-// directory nuspell searches first wins.
+// directory nuspell searches first wins. The directories' entries are read
+// again only when a directory has changed since the latest scan.
 std::vector<std::string> scanDictionaries();
 // The identifiers of the latest scan; scans first when there was none.
 const std::vector<std::string>& scannedDictionaries();

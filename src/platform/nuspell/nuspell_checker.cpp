@@ -12,6 +12,13 @@ namespace {
 // nuspell takes UTF-8; the buffer is kept so that a word costs no allocation
 // of its own. Unpaired surrogates become U+FFFD.
 std::optional<std::string_view> toUtf8(std::u16string_view word, std::string& buffer) {
+  buffer.resize(word.size());
+  std::size_t index = 0;
+  while (index < word.size() && word[index] < 0x80) {
+    buffer[index] = static_cast<char>(word[index]);
+    ++index;
+  }
+  if (index == word.size()) return buffer;
   buffer.resize(word.size() * 3);
   std::int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
@@ -28,10 +35,14 @@ std::vector<std::string> availableLanguages() {
 }
 
 TextRange check(const std::u16string& text, const std::optional<std::string>& language) {
-  const auto chosen = language ? language : defaultLanguage(scannedDictionaries());
   // With no dictionary nothing can be checked: the first word counts as
   // misspelled, so that no unknown word is claimed known.
-  const nuspell::Dictionary* chosenDictionary = chosen ? dictionary(*chosen) : nullptr;
+  const nuspell::Dictionary* chosenDictionary = nullptr;
+  if (language) {
+    chosenDictionary = dictionary(*language);
+  } else if (const auto chosen = defaultLanguage(scannedDictionaries())) {
+    chosenDictionary = dictionary(*chosen);
+  }
   thread_local std::string utf8;
   return firstUnknownWord(text, [&](std::u16string_view word) {
     if (chosenDictionary == nullptr) return false;

@@ -4,12 +4,24 @@
 
 #include <algorithm>
 
+#include "platform/text_encoding.h"
+
 namespace platform {
 
 namespace {
 
 // "" is ICU's root locale; a null locale would mean the process's default.
 constexpr const char* rootLocale = "";
+
+// Within ASCII the full mapping is A-Z to a-z, whatever the locale.
+template <class Unit>
+bool isAscii(std::basic_string_view<Unit> text) {
+  return std::ranges::all_of(text, [](Unit unit) { return static_cast<char32_t>(unit) < 0x80; });
+}
+
+char16_t lowerAscii(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
 
 int32_t lowerCaseInto(std::u16string_view text, std::u16string& out, UErrorCode& status) {
   return u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
@@ -19,12 +31,9 @@ int32_t lowerCaseInto(std::u16string_view text, std::u16string& out, UErrorCode&
 }  // namespace
 
 void lowerCase(std::u16string_view text, std::u16string& out) {
-  // Within ASCII the full mapping is A-Z to a-z, whatever the locale.
-  if (std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; })) {
-    out.assign(text);
-    for (char16_t& unit : out) {
-      if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + (u'a' - u'A'));
-    }
+  if (isAscii(text)) {
+    out.resize(text.size());
+    std::ranges::transform(text, out.begin(), lowerAscii);
     return;
   }
   out.resize(text.size());
@@ -39,6 +48,18 @@ void lowerCase(std::u16string_view text, std::u16string& out) {
     out.resize(length);
   } else {
     out.assign(text);
+  }
+}
+
+void lowerCaseUtf8(std::string_view text, std::u16string& out) {
+  out.resize(text.size());
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const auto unit = static_cast<unsigned char>(text[index]);
+    if (unit >= 0x80) {
+      lowerCase(utf8ToUtf16(text), out);
+      return;
+    }
+    out[index] = lowerAscii(unit);
   }
 }
 

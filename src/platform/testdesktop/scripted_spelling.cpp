@@ -1,6 +1,7 @@
 #include "platform/testdesktop/scripted_spelling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/testdesktop/request_fields.h"
@@ -12,6 +13,9 @@ namespace {
 
 std::mutex spellingMutex;
 std::shared_ptr<const ScriptedSpelling> scripted;
+// Without a controller's script every word goes to the real checker; this
+// spares those words the mutex.
+std::atomic<bool> everScripted{false};
 
 bool isSeparator(char16_t unit) {
   switch (unit) {
@@ -58,6 +62,7 @@ TextRange firstUnknownWord(std::u16string_view text, const std::vector<std::u16s
 }
 
 std::shared_ptr<const ScriptedSpelling> scriptedSpelling() {
+  if (!everScripted.load()) return nullptr;
   std::lock_guard lock(spellingMutex);
   return scripted;
 }
@@ -77,6 +82,7 @@ Json handleSpell(const Json& request) {
   }
   std::lock_guard lock(spellingMutex);
   scripted = std::make_shared<const ScriptedSpelling>(std::move(spelling));
+  everScripted.store(true);
   return Json::object();
 }
 
