@@ -51,15 +51,20 @@ constexpr Build kBuild = Build::plain;
 constexpr Build kBuild = Build::plain;
 #endif
 
-// The peak resident memory of the process so far, in bytes.
-std::int64_t peakMemory(pid_t pid) {
+// A memory figure of the process's status ("VmHWM": the peak resident memory
+// so far; "VmRSS": the resident memory now), in bytes.
+std::int64_t memoryFigure(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    if (line.rfind(name + ":", 0) == 0) return std::stoll(line.substr(name.size() + 1)) * 1024;
   }
-  ADD_FAILURE() << "no VmHWM for process " << pid;
+  ADD_FAILURE() << "no " << name << " for process " << pid;
   return 0;
+}
+
+std::int64_t peakMemory(pid_t pid) {
+  return memoryFigure(pid, "VmHWM");
 }
 
 constexpr std::int64_t kMiB = 1024 * 1024;
@@ -289,6 +294,7 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   ASSERT_EQ(helper.nextLine(), "ready");
   helper.idle();
   const std::int64_t baseline = peakMemory(helper.pid());
+  const std::int64_t residentBefore = memoryFigure(helper.pid(), "VmRSS");
 
   // A "watch" whose text is 100 MB of JSON string, mixed ASCII and not.
   // Under ThreadSanitizer, which looks for races rather than for faults of
@@ -307,6 +313,7 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   helper.sendLine("context 8");
   helper.idle();
   const std::int64_t growth = peakMemory(helper.pid()) - baseline;
+  const std::int64_t residentAfter = memoryFigure(helper.pid(), "VmRSS");
   line = std::string();
 
   const auto lines = helper.takeLines();
@@ -321,6 +328,14 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   const std::size_t bound = kBuild == Build::plain ? 8 : kBuild == Build::address ? 16 : 64;
   EXPECT_LT(growth, static_cast<std::int64_t>(bound * size))
       << "peak memory grew by " << growth / kMiB << " MiB";
+  // Once it has been handled, the line's memory goes back: one burst must not
+  // stay with the process for the rest of its life. (The sanitizers keep
+  // freed memory for their own checks.)
+  if (kBuild == Build::plain) {
+    EXPECT_LT(residentAfter - residentBefore, 16 * kMiB)
+        << "resident memory stayed " << (residentAfter - residentBefore) / kMiB
+        << " MiB above what it was before the line";
+  }
 }
 
 }  // namespace

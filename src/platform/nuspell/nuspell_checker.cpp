@@ -9,6 +9,8 @@ namespace platform::nuspell_checker {
 
 namespace {
 
+constexpr std::size_t kKeptBufferSize = 64 * 1024;
+
 // nuspell takes UTF-8; the buffer is kept so that a word costs no allocation
 // of its own. Unpaired surrogates become U+FFFD.
 std::optional<std::string_view> toUtf8(std::u16string_view word, std::string& buffer) {
@@ -44,11 +46,17 @@ TextRange check(const std::u16string& text, const std::optional<std::string>& la
     chosenDictionary = dictionary(*chosen);
   }
   thread_local std::string utf8;
-  return firstUnknownWord(text, [&](std::u16string_view word) {
+  const TextRange found = firstUnknownWord(text, [&](std::u16string_view word) {
     if (chosenDictionary == nullptr) return false;
     const auto utf8Word = toUtf8(word, utf8);
     return utf8Word && chosenDictionary->spell(*utf8Word);
   });
+  // The room a huge word needed is let go, not kept for every later word.
+  if (utf8.capacity() > kKeptBufferSize) {
+    utf8.clear();
+    utf8.shrink_to_fit();
+  }
+  return found;
 }
 
 }  // namespace platform::nuspell_checker

@@ -20,13 +20,32 @@ std::size_t scanFrom = 0;   // bytes before this hold no line feed
 bool inputEnded = false;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Room beyond this, grown for a huge line, is let go once that line is done,
+// so that one burst does not stay with the process for the rest of its life.
+constexpr std::size_t kKeptCapacity = 16 * kReadChunk;
+
+// Replaces line by length bytes of pending from start.
+void takeLine(std::string& line, std::size_t start, std::size_t length) {
+  if (line.capacity() > kKeptCapacity && length <= kKeptCapacity) {
+    line.clear();
+    line.shrink_to_fit();
+  }
+  line.assign(pending, start, length);
+}
+
+// Drops the bytes before lineStart, and the buffer's spare room when a huge
+// line has grown it.
+void dropTakenBytes() {
+  pending.erase(0, lineStart);
+  scanFrom -= lineStart;
+  lineStart = 0;
+  if (pending.capacity() > kKeptCapacity && pending.size() <= kKeptCapacity / 2) {
+    pending.shrink_to_fit();
+  }
+}
 
 bool readMore() {
-  if (lineStart > 0 && lineStart * 2 >= pending.size()) {
-    pending.erase(0, lineStart);
-    scanFrom -= lineStart;
-    lineStart = 0;
-  }
+  if (lineStart > 0 && lineStart * 2 >= pending.size()) dropTakenBytes();
   const std::size_t oldSize = pending.size();
   pending.resize(oldSize + kReadChunk);
   portable::readerWaiting(true);
@@ -66,8 +85,9 @@ bool readInputLine(std::string& line) {
       const std::size_t end = static_cast<const char*>(found) - pending.data();
       std::size_t length = end - lineStart;
       if (length > 0 && pending[end - 1] == '\r') --length;
-      line.assign(pending, lineStart, length);
+      takeLine(line, lineStart, length);
       lineStart = scanFrom = end + 1;
+      if (pending.capacity() > kKeptCapacity) dropTakenBytes();
       return true;
     }
     scanFrom = pending.size();
@@ -76,7 +96,7 @@ bool readInputLine(std::string& line) {
       inputEnded = true;
       if (lineStart < pending.size()) {
         // A last line without a line feed keeps any carriage return it ends with.
-        line.assign(pending, lineStart, std::string::npos);
+        takeLine(line, lineStart, pending.size() - lineStart);
         lineStart = scanFrom = pending.size();
         return true;
       }
