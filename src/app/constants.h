@@ -19,6 +19,12 @@ inline constexpr platform::FlagWord kFlagFn = 0x800000;
 inline constexpr platform::FlagWord modifierMask =
     kFlagShift | kFlagControl | kFlagOption | kFlagCommand | kFlagFn;
 
+// Accessibility queries wait no longer than this for an application's answer,
+// and no longer than the shorter one on the elements that a snapshot or a
+// watch uses.
+inline constexpr double globalMessagingTimeout = 0.25;
+inline constexpr double elementMessagingTimeout = 0.1;
+
 inline constexpr double watchSeconds = 60.0;
 inline constexpr double idleSeconds = 3.0;
 inline constexpr std::chrono::milliseconds watchEvery{400};

@@ -26,7 +26,7 @@ int main() {
 
   // No accessibility query of this process waits longer than this for an
   // application's answer, unless an element is given a shorter time.
-  platform::axSetMessagingTimeout(platform::axCreateSystemWide().get(), 0.25);
+  platform::axSetMessagingTimeout(platform::axCreateSystemWide().get(), globalMessagingTimeout);
 
   platform::eventTapAddToMainRunLoop(tap);
   platform::eventTapEnable(tap, true);

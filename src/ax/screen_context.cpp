@@ -13,10 +13,6 @@ using platform::Json;
 
 namespace {
 
-// Queries to the application and its focused element give up sooner than the
-// global timeout: a snapshot is wanted now or not at all.
-constexpr double snapshotTimeout = 0.1;
-
 Json applicationObject(const platform::RunningApplication& application) {
   Json object = Json::object();
   if (application.localizedName) object["name"] = *application.localizedName;
@@ -76,7 +72,7 @@ Json screenContext() {
   const AxRef applicationElement = platform::axCreateApplication(application->processIdentifier);
   if (!applicationElement) return snapshot;
   platform::axSetAttributeBool(applicationElement.get(), "AXManualAccessibility", true);
-  platform::axSetMessagingTimeout(applicationElement.get(), snapshotTimeout);
+  platform::axSetMessagingTimeout(applicationElement.get(), elementMessagingTimeout);
 
   if (const std::optional<std::u16string> title = windowTitle(applicationElement.get())) {
     snapshot["window_title"] = platform::utf16ToUtf8(*title);
@@ -84,7 +80,7 @@ Json screenContext() {
 
   const AxRef focused = attribute(applicationElement.get(), "AXFocusedUIElement");
   if (!focused || platform::axTypeOf(focused.get()) != AxType::element) return snapshot;
-  platform::axSetMessagingTimeout(focused.get(), snapshotTimeout);
+  platform::axSetMessagingTimeout(focused.get(), elementMessagingTimeout);
   if (!readableField(focused.get())) return snapshot;
   if (const std::optional<FieldContext> field = fieldContext(focused.get())) {
     snapshot["field"] = fieldObject(*field);

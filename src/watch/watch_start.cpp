@@ -18,9 +18,6 @@
 
 namespace {
 
-// Queries to the watched element wait no longer than this for its application.
-constexpr double watchedElementTimeout = 0.1;
-
 bool isSecure(const platform::AxObject* element) {
   const platform::AxRef subrole = attribute(element, "AXSubrole");
   return subrole && platform::axTypeOf(subrole.get()) == platform::AxType::text &&
@@ -54,7 +51,7 @@ void beginWatch(std::int64_t generation, const std::u16string& text) {
       .reported = text,
       .started = now,
   };
-  platform::axSetMessagingTimeout(watch->element.get(), watchedElementTimeout);
+  platform::axSetMessagingTimeout(watch->element.get(), elementMessagingTimeout);
   watchTimer = platform::startRepeatingTimer(watchQueue, watchEvery, tick);
 }
 
