@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_requests.h"
 #include "helper_process.h"
 
 namespace {
@@ -26,15 +27,6 @@ const Json kFocusE1 = request(R"({"op":"focus","element":"e1"})");
 const Json kHello =
     request(R"({"op":"element","id":"e1","value":"Hello world","selection":[5,0]})");
 
-Json element(Json fields) {
-  Json message = {{"op", "element"}, {"id", "e1"}};
-  message.update(fields);
-  return message;
-}
-Json fault(std::string id, std::string attribute, int code) {
-  return {
-      {"op", "error"}, {"id", std::move(id)}, {"attribute", std::move(attribute)}, {"code", code}};
-}
 Json field(std::string before, std::string selected, std::string after) {
   return {{"before", std::move(before)},
           {"selected", std::move(selected)},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_requests.h"
 #include "platform/testdesktop/requests.h"
 
 namespace {
@@ -19,16 +20,6 @@ Json desktop(const Json& request) {
 
 const Json kFront = {{"op", "front"}, {"app", {{"pid", 10}, {"name", "Notes"}}}};
 const Json kFocusE1 = {{"op", "focus"}, {"element", "e1"}};
-
-Json element(Json fields) {
-  Json message = {{"op", "element"}, {"id", "e1"}};
-  message.update(fields);
-  return message;
-}
-Json fault(std::string id, std::string attribute, int code) {
-  return {
-      {"op", "error"}, {"id", std::move(id)}, {"attribute", std::move(attribute)}, {"code", code}};
-}
 
 // What the readers made of the focused element, as one comparable text.
 std::string readFocus() {
