@@ -3,9 +3,10 @@
 // world and a scripted spell checker; its floor is a program that echoes
 // every line with one write(2). A second echo program hands each line from
 // its reading thread to a writing thread, as the helper's reader hands each
-// command to a queue: it shows what that hand-off alone costs. Each
-// iteration measures all three, one after the other, so that they see the
-// same load on the machine. A last measure runs the helper's own work for
+// command to a queue: it shows what that hand-off alone costs; run with two
+// writers that share one lock around their writes, it has the shape of the
+// helper's "spell" and "context" queues. Each iteration measures all of
+// them, one after the other, so that they see the same load on the machine. A last measure runs the helper's own work for
 // the same stream (grammar, handlers, replies written to /dev/null) on one
 // thread inside this process: what the stream costs before any hand-off or
 // wait for input.
@@ -134,6 +135,7 @@ void BM_CommandStream(benchmark::State& state) {
   const double streams = static_cast<double>(state.iterations());
   state.counters["helper_cpu_ms"] = helper.waitForCpuSeconds() / streams * 1e3;
   state.counters["echo_cpu_ms"] = echo.waitForCpuSeconds() / streams * 1e3;
+  state.counters["two_queues_cpu_ms"] = twoQueues.waitForCpuSeconds() / streams * 1e3;
 }
 
 // One "context" request at a time; the counters give the median and the 99th
