@@ -7,11 +7,14 @@ void answerSpellRequest(const std::string& id, const std::vector<std::string>& w
                         const std::vector<std::string>& langs) {
   // The compact JSON array of the results, written out directly: a list of
   // booleans always has a JSON text.
-  std::string line = "spell " + id + " [";
+  const std::vector<bool> known = knownWords(words, langs);
+  std::string line;
+  line.reserve(id.size() + 9 + 6 * known.size());
+  line.append("spell ").append(id).append(" [");
   bool first = true;
-  for (const bool known : knownWords(words, langs)) {
+  for (const bool isKnown : known) {
     if (!first) line += ',';
-    line += known ? "true" : "false";
+    line += isKnown ? "true" : "false";
     first = false;
   }
   line += ']';

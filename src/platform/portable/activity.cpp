@@ -30,8 +30,8 @@ void workSubmitted() {
   pendingWork.fetch_add(1);
 }
 
-void workFinished() {
-  if (pendingWork.fetch_sub(1) != 1) return;
+void workFinished(std::int64_t count) {
+  if (count == 0 || pendingWork.fetch_sub(count) != count) return;
   std::lock_guard lock(activityMutex);
   activityChanged.notify_all();
 }

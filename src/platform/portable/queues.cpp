@@ -49,10 +49,10 @@ namespace {
 // The most room a worker keeps for its next batch once a burst has passed.
 constexpr std::size_t kKeptBatchCapacity = 1024;
 
+// Runs work and lets go of what it holds; the caller counts it finished.
 void run(Work& work) {
   work();
   work = nullptr;
-  portable::workFinished();
 }
 
 // Runs the urgent items that have arrived, one at a time.
@@ -66,6 +66,7 @@ void runUrgent(WorkQueue* queue) {
       queue->urgentCount.fetch_sub(1);
     }
     run(work);
+    portable::workFinished(1);
   }
 }
 
@@ -85,6 +86,9 @@ void runUrgent(WorkQueue* queue) {
       run(work);
       runUrgent(queue);
     }
+    // Counted once for the batch: the count is shared by every thread, and
+    // touching it for each item costs more than the item on a busy queue.
+    portable::workFinished(static_cast<std::int64_t>(batch.size()));
     batch.clear();
     // A burst may have grown the list far beyond what is usual; let it go.
     if (batch.capacity() > kKeptBatchCapacity) batch = std::vector<Work>();
