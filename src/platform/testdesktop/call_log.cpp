@@ -23,30 +23,40 @@ struct SpellCall {
   std::optional<std::string> language;
 };
 
-std::mutex axCallsMutex;
-std::deque<AxCall> axCalls;
-std::mutex spellCallsMutex;
-// A deque, since a long session piles up many calls between two takes and a
-// vector would move all of them at each growth.
-std::deque<SpellCall> spellCalls;
 std::atomic<bool> keeping{false};
 
-}  // namespace
+// The calls of one kind since the last take, as made; turned into JSON only
+// when the controller takes them. A deque, since a long session piles up
+// many calls between two takes and a vector would move all of them at each
+// growth.
+template <class Call>
+class CallRecords {
+ public:
+  void add(Call call) {
+    if (!keeping.load()) return;
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
 
-void keepCallLogs(bool keep) {
-  keeping.store(keep);
-}
-bool callLogsKept() {
-  return keeping.load();
-}
+  template <class ToJson>
+  Json take(ToJson toJson) {
+    std::deque<Call> taken;
+    {
+      std::lock_guard lock(mutex_);
+      taken.swap(calls_);
+    }
+    Json calls = Json::array();
+    for (const Call& call : taken) calls.push_back(toJson(call));
+    return calls;
+  }
 
-namespace {
+ private:
+  std::mutex mutex_;
+  std::deque<Call> calls_;
+};
 
-void logAxCall(AxCall call) {
-  if (!callLogsKept()) return;
-  std::lock_guard lock(axCallsMutex);
-  axCalls.push_back(std::move(call));
-}
+CallRecords<AxCall> axCalls;
+CallRecords<SpellCall> spellCalls;
 
 Json axCallJson(const AxCall& call) {
   switch (call.kind) {
@@ -62,48 +72,38 @@ Json axCallJson(const AxCall& call) {
   return Json();
 }
 
+Json spellCallJson(const SpellCall& call) {
+  return Json{{"text", utf16ToUtf8(call.text)},
+              {"language", call.language ? Json(*call.language) : Json(nullptr)}};
+}
+
 }  // namespace
 
-void logFrontCall() {
-  logAxCall({AxCall::Kind::front, {}, {}});
-}
-void logCopyCall(std::string_view element, std::string_view attribute) {
-  logAxCall({AxCall::Kind::copy, std::string(element), std::string(attribute)});
-}
-void logSetCall(std::string_view element, std::string_view attribute) {
-  logAxCall({AxCall::Kind::set, std::string(element), std::string(attribute)});
-}
-void logTimeoutCall(std::string_view element, double seconds) {
-  logAxCall({AxCall::Kind::timeout, std::string(element), {}, seconds});
+void keepCallLogs(bool keep) {
+  keeping.store(keep);
 }
 
-Json takeAxCalls() {
-  std::deque<AxCall> taken;
-  {
-    std::lock_guard lock(axCallsMutex);
-    taken.swap(axCalls);
-  }
-  Json calls = Json::array();
-  for (const AxCall& call : taken) calls.push_back(axCallJson(call));
-  return calls;
+void logFrontCall() {
+  axCalls.add({AxCall::Kind::front, {}, {}});
 }
+void logCopyCall(std::string_view element, std::string_view attribute) {
+  axCalls.add({AxCall::Kind::copy, std::string(element), std::string(attribute)});
+}
+void logSetCall(std::string_view element, std::string_view attribute) {
+  axCalls.add({AxCall::Kind::set, std::string(element), std::string(attribute)});
+}
+void logTimeoutCall(std::string_view element, double seconds) {
+  axCalls.add({AxCall::Kind::timeout, std::string(element), {}, seconds});
+}
+Json takeAxCalls() {
+  return axCalls.take(axCallJson);
+}
+
 void logSpellCall(std::u16string_view text, const std::optional<std::string>& language) {
-  if (!callLogsKept()) return;
-  std::lock_guard lock(spellCallsMutex);
-  spellCalls.push_back({std::u16string(text), language});
+  spellCalls.add({std::u16string(text), language});
 }
 Json takeSpellCalls() {
-  std::deque<SpellCall> taken;
-  {
-    std::lock_guard lock(spellCallsMutex);
-    taken.swap(spellCalls);
-  }
-  Json calls = Json::array();
-  for (const SpellCall& call : taken) {
-    calls.push_back(Json{{"text", utf16ToUtf8(call.text)},
-                         {"language", call.language ? Json(*call.language) : Json(nullptr)}});
-  }
-  return calls;
+  return spellCalls.take(spellCallJson);
 }
 
 Json handleCallLogs(const Json& request) {

@@ -17,10 +17,7 @@ namespace platform::testdesktop {
 // that a helper on the empty desktop does not keep them for ever; a controller
 // may decline them at set-up ("calllogs"), as a benchmark does.
 void keepCallLogs(bool keep);
-bool callLogsKept();
 
-// Calls are kept as made and turned into JSON only when the controller takes
-// them: the helper makes several for every request.
 void logFrontCall();
 void logCopyCall(std::string_view element, std::string_view attribute);
 void logSetCall(std::string_view element, std::string_view attribute);
@@ -29,6 +26,7 @@ void logTimeoutCall(std::string_view element, double seconds);
 Json takeAxCalls();
 
 void logSpellCall(std::u16string_view text, const std::optional<std::string>& language);
+// Every spelling check since the last take, oldest first.
 Json takeSpellCalls();
 
 }  // namespace platform::testdesktop
