@@ -13,12 +13,11 @@ namespace {
 // "" is ICU's root locale; a null locale would mean the process's default.
 constexpr const char* rootLocale = "";
 
-// Within ASCII the full mapping is A-Z to a-z, whatever the locale.
-template <class Unit>
-bool isAscii(std::basic_string_view<Unit> text) {
-  return std::ranges::all_of(text, [](Unit unit) { return static_cast<char32_t>(unit) < 0x80; });
+bool isAscii(std::u16string_view text) {
+  return std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; });
 }
 
+// Within ASCII the full mapping is A-Z to a-z, whatever the locale.
 char16_t lowerAscii(char16_t unit) {
   return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
 }
