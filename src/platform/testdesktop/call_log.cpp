@@ -33,7 +33,6 @@ template <class Call>
 class CallRecords {
  public:
   void add(Call call) {
-    if (!keeping.load()) return;
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
   }
@@ -83,24 +82,29 @@ void keepCallLogs(bool keep) {
   keeping.store(keep);
 }
 
+// Each checks first, so that a call not recorded costs no copy of its texts.
 void logFrontCall() {
-  axCalls.add({AxCall::Kind::front, {}, {}});
+  if (keeping.load()) axCalls.add({AxCall::Kind::front, {}, {}});
 }
 void logCopyCall(std::string_view element, std::string_view attribute) {
-  axCalls.add({AxCall::Kind::copy, std::string(element), std::string(attribute)});
+  if (keeping.load()) {
+    axCalls.add({AxCall::Kind::copy, std::string(element), std::string(attribute)});
+  }
 }
 void logSetCall(std::string_view element, std::string_view attribute) {
-  axCalls.add({AxCall::Kind::set, std::string(element), std::string(attribute)});
+  if (keeping.load()) {
+    axCalls.add({AxCall::Kind::set, std::string(element), std::string(attribute)});
+  }
 }
 void logTimeoutCall(std::string_view element, double seconds) {
-  axCalls.add({AxCall::Kind::timeout, std::string(element), {}, seconds});
+  if (keeping.load()) axCalls.add({AxCall::Kind::timeout, std::string(element), {}, seconds});
 }
 Json takeAxCalls() {
   return axCalls.take(axCallJson);
 }
 
 void logSpellCall(std::u16string_view text, const std::optional<std::string>& language) {
-  spellCalls.add({std::u16string(text), language});
+  if (keeping.load()) spellCalls.add({std::u16string(text), language});
 }
 Json takeSpellCalls() {
   return spellCalls.take(spellCallJson);
