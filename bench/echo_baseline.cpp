@@ -3,24 +3,10 @@
 // helper's output, until the end of input.
 #include <unistd.h>
 
-#include <cstring>
-#include <string>
+#include "input_lines.h"
 
 int main() {
-  std::string pending;
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (got <= 0) return 0;
-    pending.append(chunk, static_cast<std::size_t>(got));
-    std::size_t start = 0;
-    for (const char* end;
-         (end = static_cast<const char*>(
-              std::memchr(pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
-      const std::size_t length = static_cast<std::size_t>(end - pending.data()) - start + 1;
-      if (::write(STDOUT_FILENO, pending.data() + start, length) < 0) return 1;
-      start += length;
-    }
-    pending.erase(0, start);
-  }
+  const bool allWritten = forEachInputLine(
+      [](std::string_view line) { return ::write(STDOUT_FILENO, line.data(), line.size()) >= 0; });
+  return allWritten ? 0 : 1;
 }

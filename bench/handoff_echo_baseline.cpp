@@ -10,13 +10,15 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "input_lines.h"
 
 namespace {
 
@@ -59,21 +61,11 @@ int main(int argc, char** argv) {
   std::vector<Writer> writers(writerCount);
   std::vector<std::thread> threads;
   for (Writer& writer : writers) threads.emplace_back(writeLines, std::ref(writer));
-  std::string pending;
-  char chunk[64 * 1024];
-  for (ssize_t got; (got = ::read(STDIN_FILENO, chunk, sizeof chunk)) > 0;) {
-    pending.append(chunk, static_cast<std::size_t>(got));
-    std::size_t start = 0;
-    for (const char* end;
-         (end = static_cast<const char*>(
-              std::memchr(pending.data() + start, '\n', pending.size() - start))) != nullptr;) {
-      const std::size_t length = static_cast<std::size_t>(end - pending.data()) - start + 1;
-      const bool second = writerCount == 2 && pending[start] == 's';
-      handOff(writers[second ? 1 : 0], pending.substr(start, length));
-      start += length;
-    }
-    pending.erase(0, start);
-  }
+  forEachInputLine([&](std::string_view line) {
+    const bool second = writerCount == 2 && line.front() == 's';
+    handOff(writers[second ? 1 : 0], std::string(line));
+    return true;
+  });
   for (Writer& writer : writers) {
     {
       std::lock_guard lock(writer.mutex);
