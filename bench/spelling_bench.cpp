@@ -127,12 +127,11 @@ void BM_NuspellWithRequiredSteps(benchmark::State& state) {
   const std::vector<std::string> lowered = lowerCased(words);
   const nuspell::Dictionary& dictionary = enUs();
   std::vector<bool> known(words.size());
-  std::u16string lowerCase;
+  std::string lowerCase;
   for (auto _ : state) {
     benchmark::DoNotOptimize(platform::spellAvailableLanguages());
     for (std::size_t index = 0; index < words.size(); ++index) {
-      platform::lowerCaseUtf8(words[index], lowerCase);
-      benchmark::DoNotOptimize(lowerCase);
+      benchmark::DoNotOptimize(platform::lowerCaseUtf8(words[index], lowerCase));
       known[index] = dictionary.spell(lowered[index]);
     }
     benchmark::DoNotOptimize(known);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,8 +20,9 @@ struct TextRange {
 
 // Language identifiers the checker offers, in its own order.
 std::vector<std::string> spellAvailableLanguages();
-// The first misspelled word of text in language (the checker's choice when
-// none is given); location kNotFound when there is none.
-TextRange spellCheck(const std::u16string& text, const std::optional<std::string>& language);
+// The first misspelled word of text (UTF-8) in language (the checker's choice
+// when none is given); location kNotFound when there is none. The range is in
+// UTF-16 units of text, as every text range of the platform is.
+TextRange spellCheck(std::string_view text, const std::optional<std::string>& language);
 
 }  // namespace platform

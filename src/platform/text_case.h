@@ -1,4 +1,4 @@
-// Case mapping of UTF-16 text. Pure functions; any thread.
+// Case mapping of UTF-16 and UTF-8 text. Pure functions; any thread.
 #pragma once
 
 #include <string>
@@ -11,8 +11,9 @@ namespace platform {
 // U+0130); text unchanged if ICU cannot map it. Both in UTF-16 units; out keeps
 // its storage for the next call.
 void lowerCase(std::u16string_view text, std::u16string& out);
-// The same for UTF-8 text, the result in UTF-16: most words are ASCII and go
-// from their bytes to their lower case in one step.
-void lowerCaseUtf8(std::string_view text, std::u16string& out);
+// The same mapping of UTF-8 text, the result in UTF-8: text itself when it is
+// ASCII without capitals (no copy), else out, filled with the lower case.
+// Ill-formed sequences are copied unchanged.
+std::string_view lowerCaseUtf8(std::string_view text, std::string& out);
 
 }  // namespace platform

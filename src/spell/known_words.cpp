@@ -11,9 +11,9 @@ std::vector<bool> knownWords(const std::vector<std::string>& words,
   const auto candidates = candidateLanguages(langs, platform::spellAvailableLanguages());
   std::vector<bool> known;
   known.reserve(words.size());
-  std::u16string lowered;
+  std::string buffer;
   for (const auto& word : words) {
-    platform::lowerCaseUtf8(word, lowered);
+    const std::string_view lowered = platform::lowerCaseUtf8(word, buffer);
     known.push_back(std::ranges::any_of(candidates, [&](const auto& language) {
       return platform::spellCheck(lowered, language).location == platform::kNotFound;
     }));

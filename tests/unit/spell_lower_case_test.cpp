@@ -34,22 +34,37 @@ TEST(SpellLowerCase, FullMappingTable) {
   }
 }
 
-TEST(SpellLowerCase, FromUtf8GivesTheSameTable) {
-  std::u16string out;
+TEST(SpellLowerCase, Utf8GivesTheSameTable) {
+  std::string out = "earlier";
   for (const auto& c : lowerCaseCases) {
     SCOPED_TRACE(c.name);
-    platform::lowerCaseUtf8(platform::utf16ToUtf8(c.text), out);
-    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(platform::lowerCaseUtf8(platform::utf16ToUtf8(c.text), out),
+              platform::utf16ToUtf8(c.expected));
   }
+}
+
+TEST(SpellLowerCase, Utf8CopiesIllFormedBytesUnchanged) {
+  std::string out;
+  EXPECT_EQ(platform::lowerCaseUtf8("A\xFF\xC3\x9C\xC3Z", out), "a\xFF\xC3\xBC\xC3z");
+  EXPECT_EQ(platform::lowerCaseUtf8("\xFFx", out), "\xFFx");
+}
+
+TEST(SpellLowerCase, Utf8LowerCaseTextIsReturnedWithoutACopy) {
+  const std::string text = "colour 42";
+  std::string out;
+  const std::string_view lowered = platform::lowerCaseUtf8(text, out);
+  EXPECT_EQ(lowered.data(), text.data());
+  EXPECT_EQ(lowered.size(), text.size());
 }
 
 TEST(SpellLowerCase, ReplacesLongerPreviousContent) {
   std::u16string out = u"a previous and much longer text";
   platform::lowerCase(u"AB", out);
   EXPECT_EQ(out, u"ab");
-  out = u"a previous and much longer text";
-  platform::lowerCaseUtf8("AB", out);
-  EXPECT_EQ(out, u"ab");
+  std::string utf8 = "a previous and much longer text";
+  EXPECT_EQ(platform::lowerCaseUtf8("AB", utf8), "ab");
+  utf8 = "a previous and much longer text";
+  EXPECT_EQ(platform::lowerCaseUtf8("\xC3\x9C", utf8), "\xC3\xBC");
 }
 
 TEST(SpellLowerCase, IgnoresTheDefaultLocale) {

@@ -16,6 +16,7 @@
 
 #include "platform/nuspell/dictionaries.h"
 #include "platform/nuspell/nuspell_checker.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -132,10 +133,17 @@ TEST(SpellNuspellChecker, CheckTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TextRange range = checker::check(c.text, c.language);
+    const TextRange range = checker::check(platform::utf16ToUtf8(c.text), c.language);
     EXPECT_EQ(range.location, c.expected.location);
     EXPECT_EQ(range.length, c.expected.length);
   }
+}
+
+TEST(SpellNuspellChecker, IllFormedBytesAreCheckedAsReplacementCharacters) {
+  // U+FFFD is no word; the positions after it count it as one UTF-16 unit.
+  const TextRange range = checker::check("hello \xFF\xFE wrold", "en_US");
+  EXPECT_EQ(range.location, 9);
+  EXPECT_EQ(range.length, 5);
 }
 
 TEST(SpellNuspellChecker, LoadsEachDictionaryOnceAndKeepsIt) {

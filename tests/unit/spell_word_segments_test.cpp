@@ -1,4 +1,5 @@
 #include "platform/nuspell/word_segments.h"
+#include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,11 @@ TEST(SpellWordSegments, FirstUnknownWordTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::u16string> checked;
-    const TextRange range = firstUnknownWord(c.text, [&](std::u16string_view word) {
-      checked.emplace_back(word);
-      return knownSet.contains(std::u16string(word));
-    });
+    const TextRange range =
+        firstUnknownWord(platform::utf16ToUtf8(c.text), [&](std::string_view word) {
+          checked.push_back(platform::utf8ToUtf16(word));
+          return knownSet.contains(checked.back());
+        });
     EXPECT_EQ(range.location, c.expected.location);
     EXPECT_EQ(range.length, c.expected.length);
     EXPECT_EQ(checked, c.checked);

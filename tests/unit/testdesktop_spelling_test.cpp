@@ -1,11 +1,12 @@
-// The scripted spell checker's rule: the first word not in the list, in
-// UTF-16 units.
+// The scripted spell checker's rule: the first word of UTF-8 text not in the
+// list, in UTF-16 units. The table is written in UTF-16 to show the units.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/testdesktop/scripted_spelling.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -24,9 +25,18 @@ class FirstUnknownWord : public testing::TestWithParam<WordCase> {};
 
 TEST_P(FirstUnknownWord, FindsTheFirstWordNotKnown) {
   const WordCase& test = GetParam();
-  const TextRange found = platform::testdesktop::firstUnknownWord(test.text, test.known);
+  std::vector<std::string> known;
+  for (const std::u16string& word : test.known) known.push_back(platform::utf16ToUtf8(word));
+  const TextRange found =
+      platform::testdesktop::firstUnknownWord(platform::utf16ToUtf8(test.text), known);
   EXPECT_EQ(found.location, test.expected.location);
   EXPECT_EQ(found.length, test.expected.length);
+}
+
+TEST(TestDesktopSpelling, IllFormedBytesCountOneUnitEach) {
+  const TextRange found = platform::testdesktop::firstUnknownWord("\xFF\xC3 x", {"\xFF\xC3"});
+  EXPECT_EQ(found.location, 3);
+  EXPECT_EQ(found.length, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/spell_checker.h"
@@ -12,6 +13,7 @@
 namespace platform::nuspell_checker {
 
 std::vector<std::string> availableLanguages();
-TextRange check(const std::u16string& text, const std::optional<std::string>& language);
+// text is UTF-8; ill-formed sequences are taken as U+FFFD.
+TextRange check(std::string_view text, const std::optional<std::string>& language);
 
 }  // namespace platform::nuspell_checker

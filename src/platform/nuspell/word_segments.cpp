@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/text_encoding.h"
+
 namespace platform::nuspell_checker {
 
 namespace {
@@ -26,38 +28,60 @@ struct UTextCloser {
   void operator()(UText* text) const { utext_close(text); }
 };
 
-bool isAsciiLetterOrDigit(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
-         (unit >= u'0' && unit <= u'9');
+bool isAsciiLetterOrDigit(char unit) {
+  return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
+         (unit >= '0' && unit <= '9');
+}
+
+// The UTF-16 length of well-formed UTF-8 bytes: one unit for each lead byte,
+// two for the lead byte of a supplementary character.
+std::int64_t utf16Length(std::string_view bytes) {
+  std::int64_t units = 0;
+  for (const char byte : bytes) {
+    const auto unit = static_cast<unsigned char>(byte);
+    if ((unit & 0xC0) != 0x80) units += unit >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+// The range of bytes [start, end) of text in UTF-16 units.
+TextRange utf16Range(std::string_view text, std::int64_t start, std::int64_t end) {
+  const std::int64_t location = utf16Length(text.substr(0, static_cast<std::size_t>(start)));
+  return {location, utf16Length(text.substr(static_cast<std::size_t>(start),
+                                            static_cast<std::size_t>(end - start)))};
 }
 
 }  // namespace
 
-TextRange firstUnknownWord(std::u16string_view text,
-                           const std::function<bool(std::u16string_view word)>& isKnown) {
+TextRange firstUnknownWord(std::string_view text,
+                           const std::function<bool(std::string_view word)>& isKnown) {
+  const auto length = static_cast<std::int64_t>(text.size());
   // Most texts are one plain word. No word boundary falls between ASCII
   // letters and digits (UAX #29, rules WB5 and WB8 to WB10), so such a text
   // is a single word, found without the iterator.
   if (!text.empty() && std::ranges::all_of(text, isAsciiLetterOrDigit)) {
     if (isKnown(text)) return {};
-    return {0, static_cast<std::int64_t>(text.size())};
+    return {0, length};
   }
+  // Word boundaries and UTF-16 positions need well-formed text.
+  if (!isWellFormedUtf8(text)) return firstUnknownWord(sanitizeUtf8(text), isKnown);
   icu::BreakIterator* iterator = wordIterator();
   UErrorCode status = U_ZERO_ERROR;
   UText storage = UTEXT_INITIALIZER;
   const std::unique_ptr<UText, UTextCloser> utext(
-      utext_openUChars(&storage, text.data(), static_cast<int64_t>(text.size()), &status));
+      utext_openUTF8(&storage, text.data(), length, &status));
   if (iterator != nullptr) iterator->setText(utext.get(), status);
   if (iterator == nullptr || U_FAILURE(status)) {
     // Without word boundaries the whole text is one word.
     if (text.empty() || isKnown(text)) return {};
-    return {0, static_cast<std::int64_t>(text.size())};
+    return utf16Range(text, 0, length);
   }
+  // Over UTF-8 text the boundaries are byte offsets.
   std::int32_t start = iterator->first();
   for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE;
        start = end, end = iterator->next()) {
     if (iterator->getRuleStatus() != UBRK_WORD_NONE && !isKnown(text.substr(start, end - start))) {
-      return {start, end - start};
+      return utf16Range(text, start, end);
     }
   }
   return {};

@@ -13,8 +13,9 @@ namespace platform::nuspell_checker {
 // The range (UTF-16 units) of the first word-like segment of text (rule
 // status other than UBRK_WORD_NONE: letters, numbers, kana, ideographs) for
 // which isKnown is false; location kNotFound when there is none, as for a text
-// without words.
-TextRange firstUnknownWord(std::u16string_view text,
-                           const std::function<bool(std::u16string_view word)>& isKnown);
+// without words. text is UTF-8, its ill-formed sequences taken as U+FFFD, so
+// that each word handed to isKnown is well-formed.
+TextRange firstUnknownWord(std::string_view text,
+                           const std::function<bool(std::string_view word)>& isKnown);
 
 }  // namespace platform::nuspell_checker

@@ -1,10 +1,11 @@
 #include "platform/text_case.h"
 
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
-
-#include "platform/text_encoding.h"
+#include <limits>
 
 namespace platform {
 
@@ -25,6 +26,22 @@ char16_t lowerAscii(char16_t unit) {
 int32_t lowerCaseInto(std::u16string_view text, std::u16string& out, UErrorCode& status) {
   return u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
                       static_cast<int32_t>(text.size()), rootLocale, &status);
+}
+
+// ICU's lengths are 32-bit; a longer text stays as it is, as for any text
+// ICU cannot map.
+void lowerCaseUtf8WithIcu(std::string_view text, std::string& out) {
+  out.clear();
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+    out.assign(text);
+    return;
+  }
+  const auto length = static_cast<int32_t>(text.size());
+  icu::StringByteSink<std::string> sink(&out, length);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower(rootLocale, 0, icu::StringPiece(text.data(), length), sink, nullptr,
+                            status);
+  if (U_FAILURE(status)) out.assign(text);
 }
 
 }  // namespace
@@ -50,16 +67,23 @@ void lowerCase(std::u16string_view text, std::u16string& out) {
   }
 }
 
-void lowerCaseUtf8(std::string_view text, std::u16string& out) {
-  out.resize(text.size());
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    const auto unit = static_cast<unsigned char>(text[index]);
-    if (unit >= 0x80) {
-      lowerCase(utf8ToUtf16(text), out);
-      return;
-    }
-    out[index] = lowerAscii(unit);
+std::string_view lowerCaseUtf8(std::string_view text, std::string& out) {
+  // One pass without an early exit, which the compiler vectorises: most words
+  // are ASCII and already lower case, and need no copy at all.
+  unsigned char anyHighBit = 0;
+  bool anyCapital = false;
+  for (const char byte : text) {
+    anyHighBit |= static_cast<unsigned char>(byte);
+    anyCapital |= byte >= 'A' && byte <= 'Z';
   }
+  if (anyHighBit >= 0x80) {
+    lowerCaseUtf8WithIcu(text, out);
+    return out;
+  }
+  if (!anyCapital) return text;
+  out.assign(text);
+  for (char& byte : out) byte = static_cast<char>(lowerAscii(static_cast<unsigned char>(byte)));
+  return out;
 }
 
 }  // namespace platform

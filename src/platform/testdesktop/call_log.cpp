@@ -19,7 +19,7 @@ struct AxCall {
 };
 
 struct SpellCall {
-  std::u16string text;
+  std::string text;
   std::optional<std::string> language;
 };
 
@@ -72,7 +72,7 @@ Json axCallJson(const AxCall& call) {
 }
 
 Json spellCallJson(const SpellCall& call) {
-  return Json{{"text", utf16ToUtf8(call.text)},
+  return Json{{"text", call.text},
               {"language", call.language ? Json(*call.language) : Json(nullptr)}};
 }
 
@@ -103,8 +103,8 @@ Json takeAxCalls() {
   return axCalls.take(axCallJson);
 }
 
-void logSpellCall(std::u16string_view text, const std::optional<std::string>& language) {
-  if (keeping.load()) spellCalls.add({std::u16string(text), language});
+void logSpellCall(std::string_view text, const std::optional<std::string>& language) {
+  if (keeping.load()) spellCalls.add({std::string(text), language});
 }
 Json takeSpellCalls() {
   return spellCalls.take(spellCallJson);

@@ -25,7 +25,7 @@ void logTimeoutCall(std::string_view element, double seconds);
 // Every accessibility and workspace call since the last take, oldest first.
 Json takeAxCalls();
 
-void logSpellCall(std::u16string_view text, const std::optional<std::string>& language);
+void logSpellCall(std::string_view text, const std::optional<std::string>& language);
 // Every spelling check since the last take, oldest first.
 Json takeSpellCalls();
 

@@ -1,12 +1,13 @@
 #include "platform/testdesktop/scripted_spelling.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 
 #include "platform/testdesktop/request_fields.h"
 #include "platform/testdesktop/request_handlers.h"
-#include "platform/text_encoding.h"
 
 namespace platform::testdesktop {
 namespace {
@@ -17,17 +18,17 @@ std::shared_ptr<const ScriptedSpelling> scripted;
 // spares those words the mutex.
 std::atomic<bool> everScripted{false};
 
-bool isSeparator(char16_t unit) {
-  switch (unit) {
-    case u' ':
-    case u'\t':
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case u'\u0085':
-    case u'\u2028':
-    case u'\u2029':
+bool isSeparator(UChar32 codePoint) {
+  switch (codePoint) {
+    case U' ':
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U'\u0085':
+    case U'\u2028':
+    case U'\u2029':
       return true;
     default:
       return false;
@@ -43,22 +44,34 @@ std::vector<std::string> stringList(const Json& value, const std::string& what) 
 
 }  // namespace
 
-TextRange firstUnknownWord(std::u16string_view text, const std::vector<std::u16string>& known) {
-  std::size_t position = 0;
-  while (position < text.size()) {
-    if (isSeparator(text[position])) {
-      ++position;
-      continue;
+TextRange firstUnknownWord(std::string_view text, const std::vector<std::string>& known) {
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t offset = 0;  // in bytes
+  std::int64_t units = 0;   // UTF-16 units before offset; an ill-formed sequence counts one
+  std::int64_t wordStart = -1;
+  std::int64_t wordStartUnits = 0;
+  for (;;) {
+    const bool atEnd = offset == length;
+    UChar32 codePoint = 0;
+    std::int64_t next = offset;
+    if (!atEnd) U8_NEXT(text.data(), next, length, codePoint);
+    if (atEnd || isSeparator(codePoint)) {
+      if (wordStart >= 0) {
+        const std::string_view word = text.substr(static_cast<std::size_t>(wordStart),
+                                                  static_cast<std::size_t>(offset - wordStart));
+        if (std::ranges::find(known, word) == known.end()) {
+          return TextRange{wordStartUnits, units - wordStartUnits};
+        }
+        wordStart = -1;
+      }
+      if (atEnd) return TextRange{};
+    } else if (wordStart < 0) {
+      wordStart = offset;
+      wordStartUnits = units;
     }
-    std::size_t end = position;
-    while (end < text.size() && !isSeparator(text[end])) ++end;
-    const std::u16string_view word = text.substr(position, end - position);
-    if (std::find(known.begin(), known.end(), word) == known.end()) {
-      return TextRange{static_cast<std::int64_t>(position), static_cast<std::int64_t>(word.size())};
-    }
-    position = end;
+    units += codePoint > 0xFFFF ? 2 : 1;
+    offset = next;
   }
-  return TextRange{};
 }
 
 std::shared_ptr<const ScriptedSpelling> scriptedSpelling() {
@@ -74,10 +87,7 @@ Json handleSpell(const Json& request) {
     const Json& known = request["known"];
     if (!known.is_object()) throw BadRequest("known must be an object of word lists");
     for (const auto& [language, words] : known.items()) {
-      auto& list = spelling.known[language];
-      for (const std::string& word : stringList(words, "known." + language)) {
-        list.push_back(utf8ToUtf16(word));
-      }
+      spelling.known[language] = stringList(words, "known." + language);
     }
   }
   std::lock_guard lock(spellingMutex);

@@ -18,14 +18,15 @@ namespace platform::testdesktop {
 
 struct ScriptedSpelling {
   std::vector<std::string> languages;
-  // Language to its words, in UTF-16; the key "" is the list used when no
-  // language is given.
-  std::map<std::string, std::vector<std::u16string>> known;
+  // Language to its words; the key "" is the list used when no language is
+  // given.
+  std::map<std::string, std::vector<std::string>> known;
 };
 
-// The first word of text (split at white space and line breaks) that is not
-// in known, in UTF-16 units; location kNotFound when every word is known.
-TextRange firstUnknownWord(std::u16string_view text, const std::vector<std::u16string>& known);
+// The first word of text (UTF-8, split at white space and line breaks) that
+// is not in known, in UTF-16 units; location kNotFound when every word is
+// known.
+TextRange firstUnknownWord(std::string_view text, const std::vector<std::string>& known);
 
 // The scripted checker, when a controller has put one in place. A later
 // script replaces it without changing what callers already hold.

@@ -13,11 +13,11 @@ std::vector<std::string> spellAvailableLanguages() {
   return nuspell_checker::availableLanguages();
 }
 
-TextRange spellCheck(const std::u16string& text, const std::optional<std::string>& language) {
+TextRange spellCheck(std::string_view text, const std::optional<std::string>& language) {
   testdesktop::logSpellCall(text, language);
   const auto scripted = testdesktop::scriptedSpelling();
   if (!scripted) return nuspell_checker::check(text, language);
-  static const std::vector<std::u16string> knowsNothing;
+  static const std::vector<std::string> knowsNothing;
   const auto list = scripted->known.find(language.value_or(""));
   return testdesktop::firstUnknownWord(text,
                                        list != scripted->known.end() ? list->second : knowsNothing);
