@@ -8,11 +8,11 @@ namespace {
 
 using platform::Json;
 
-// Room for a typical request's words at once, rather than growing by doubling
-// from one.
-constexpr std::size_t kFirstCapacity = 16;
-
 struct StringList {
+  explicit StringList(std::size_t first) : firstCapacity(first) {}
+
+  // Room for a typical list at once, rather than growing by doubling from one.
+  std::size_t firstCapacity;
   std::vector<std::string> items;
   bool valid = false;
 
@@ -32,8 +32,8 @@ struct StringList {
 // depth 1, elements of a member's array at depth 2.
 class SpellMembers {
  public:
-  StringList words;
-  StringList langs;
+  StringList words{16};
+  StringList langs{2};
 
   bool null() { return scalar(); }
   bool boolean(bool) { return scalar(); }
@@ -46,7 +46,7 @@ class SpellMembers {
     if (depth_ == 0) return false;
     if (depth_ == 2 && inList_) {
       if (member_->valid) {
-        if (member_->items.empty()) member_->items.reserve(kFirstCapacity);
+        if (member_->items.empty()) member_->items.reserve(member_->firstCapacity);
         member_->items.push_back(std::move(value));
       }
       return true;

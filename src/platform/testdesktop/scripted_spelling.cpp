@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "platform/testdesktop/request_fields.h"
@@ -14,9 +15,9 @@ namespace {
 
 std::mutex spellingMutex;
 std::shared_ptr<const ScriptedSpelling> scripted;
-// Without a controller's script every word goes to the real checker; this
-// spares those words the mutex.
-std::atomic<bool> everScripted{false};
+// Counts the scripts put in place; 0 while there is none, so that without a
+// controller's script every word goes to the real checker without the mutex.
+std::atomic<std::uint64_t> scriptGeneration{0};
 
 bool isSeparator(UChar32 codePoint) {
   switch (codePoint) {
@@ -74,10 +75,15 @@ TextRange firstUnknownWord(std::string_view text, const std::vector<std::string>
   }
 }
 
-std::shared_ptr<const ScriptedSpelling> scriptedSpelling() {
-  if (!everScripted.load()) return nullptr;
-  std::lock_guard lock(spellingMutex);
-  return scripted;
+const ScriptedSpelling* currentScriptedSpelling() {
+  thread_local std::uint64_t seenGeneration = 0;
+  thread_local std::shared_ptr<const ScriptedSpelling> seen;
+  if (const std::uint64_t generation = scriptGeneration.load(); generation != seenGeneration) {
+    std::lock_guard lock(spellingMutex);
+    seen = scripted;
+    seenGeneration = scriptGeneration.load();
+  }
+  return seen.get();
 }
 
 Json handleSpell(const Json& request) {
@@ -92,7 +98,7 @@ Json handleSpell(const Json& request) {
   }
   std::lock_guard lock(spellingMutex);
   scripted = std::make_shared<const ScriptedSpelling>(std::move(spelling));
-  everScripted.store(true);
+  scriptGeneration.fetch_add(1);
   return Json::object();
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +19,7 @@ struct ScriptedSpelling {
   std::vector<std::string> languages;
   // Language to its words; the key "" is the list used when no language is
   // given.
-  std::map<std::string, std::vector<std::string>> known;
+  std::map<std::string, std::vector<std::string>, std::less<>> known;
 };
 
 // The first word of text (UTF-8, split at white space and line breaks) that
@@ -28,8 +27,10 @@ struct ScriptedSpelling {
 // known.
 TextRange firstUnknownWord(std::string_view text, const std::vector<std::string>& known);
 
-// The scripted checker, when a controller has put one in place. A later
-// script replaces it without changing what callers already hold.
-std::shared_ptr<const ScriptedSpelling> scriptedSpelling();
+// The scripted checker, when a controller has put one in place; null
+// otherwise. Each thread keeps the script it saw last, so that asking word
+// after word takes the lock only once the script has changed; a later script
+// replaces it at the thread's next call, until which the pointer stays valid.
+const ScriptedSpelling* currentScriptedSpelling();
 
 }  // namespace platform::testdesktop

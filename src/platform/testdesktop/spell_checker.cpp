@@ -9,16 +9,16 @@
 namespace platform {
 
 std::vector<std::string> spellAvailableLanguages() {
-  if (const auto scripted = testdesktop::scriptedSpelling()) return scripted->languages;
+  if (const auto* scripted = testdesktop::currentScriptedSpelling()) return scripted->languages;
   return nuspell_checker::availableLanguages();
 }
 
 TextRange spellCheck(std::string_view text, const std::optional<std::string>& language) {
   testdesktop::logSpellCall(text, language);
-  const auto scripted = testdesktop::scriptedSpelling();
-  if (!scripted) return nuspell_checker::check(text, language);
+  const testdesktop::ScriptedSpelling* scripted = testdesktop::currentScriptedSpelling();
+  if (scripted == nullptr) return nuspell_checker::check(text, language);
   static const std::vector<std::string> knowsNothing;
-  const auto list = scripted->known.find(language.value_or(""));
+  const auto list = scripted->known.find(language ? std::string_view(*language) : "");
   return testdesktop::firstUnknownWord(text,
                                        list != scripted->known.end() ? list->second : knowsNothing);
 }
