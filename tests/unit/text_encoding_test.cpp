@@ -20,6 +20,22 @@ TEST_P(SanitizeUtf8Table, ReplacesEachMaximalIllFormedSubpart) {
   EXPECT_EQ(platform::sanitizeUtf8(GetParam().bytes), GetParam().expected);
 }
 
+TEST_P(SanitizeUtf8Table, WellFormedExactlyWhenNothingIsReplaced) {
+  EXPECT_EQ(platform::isWellFormedUtf8(GetParam().bytes), GetParam().bytes == GetParam().expected);
+}
+
+// ASCII is taken eight bytes at a time: a flaw is found wherever it falls
+// among them, and a character may straddle two such blocks.
+TEST(TextEncoding, WellFormedAtEveryOffsetOfALongerText) {
+  for (std::size_t at = 0; at <= 20; ++at) {
+    SCOPED_TRACE(at);
+    std::string text(20, 'a');
+    EXPECT_FALSE(platform::isWellFormedUtf8(std::string(text).insert(at, "\x80")));
+    EXPECT_FALSE(platform::isWellFormedUtf8(std::string(text).insert(at, "\xE2\x82")));
+    EXPECT_TRUE(platform::isWellFormedUtf8(std::string(text).insert(at, "\xF0\x9F\x98\x80")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     TextEncoding, SanitizeUtf8Table,
     testing::Values(SanitizeCase{"empty", "", ""},

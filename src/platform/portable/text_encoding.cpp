@@ -3,13 +3,32 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
+
+namespace {
+
+// Whether the eight bytes at data are all ASCII.
+bool eightAscii(const uint8_t* data) {
+  std::uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+  return (word & 0x8080808080808080U) == 0;
+}
+
+}  // namespace
 
 bool isWellFormedUtf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const auto length = static_cast<int32_t>(bytes.size());
   int32_t index = 0;
   while (index < length) {
+    // Most text is ASCII: eight bytes at a time.
+    if (length - index >= 8 && eightAscii(data + index)) {
+      index += 8;
+      continue;
+    }
     if (data[index] < 0x80) {
       ++index;
       continue;
