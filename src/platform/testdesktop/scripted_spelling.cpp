@@ -46,6 +46,14 @@ std::vector<std::string> stringList(const Json& value, const std::string& what) 
 }  // namespace
 
 TextRange firstUnknownWord(std::string_view text, const std::vector<std::string>& known) {
+  // The helper asks about one word at a time: ASCII without a separator is
+  // one word, its UTF-16 units its bytes.
+  if (!text.empty() && std::ranges::none_of(text, [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80 || isSeparator(byte);
+      })) {
+    if (std::ranges::find(known, text) != known.end()) return TextRange{};
+    return TextRange{0, static_cast<std::int64_t>(text.size())};
+  }
   const auto length = static_cast<std::int64_t>(text.size());
   std::int64_t offset = 0;  // in bytes
   std::int64_t units = 0;   // UTF-16 units before offset; an ill-formed sequence counts one
