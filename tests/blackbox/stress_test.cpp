@@ -17,9 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,6 @@
 namespace {
 
 using platform::Json;
-
 
 // Which sanitizer the build carries, if any: AddressSanitizer keeps freed
 // memory in quarantine, ThreadSanitizer shadows all of it and runs many
@@ -101,27 +101,72 @@ struct Transcript {
   bool ended = false;
 };
 
+bool isNumber(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The line's fields between single spaces; an empty field stands for a
+// doubled space.
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> result;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = line.find(' ', start);
+    result.push_back(line.substr(start, end - start));
+    if (end == std::string_view::npos) return result;
+    start = end + 1;
+  }
+}
+
+// "kd" and "fl" with two decimal numbers, "ku", "md", "mu" and "mods" with one.
+bool isInputReport(std::string_view line) {
+  const std::vector<std::string_view> parts = fields(line);
+  if (!std::all_of(parts.begin() + 1, parts.end(), isNumber)) return false;
+  const std::size_t numbers = parts.size() - 1;
+  if (parts[0] == "kd" || parts[0] == "fl") return numbers == 2;
+  return (parts[0] == "ku" || parts[0] == "md" || parts[0] == "mu" || parts[0] == "mods") &&
+         numbers == 1;
+}
+
+struct Reply {
+  std::string_view kind;  // "spell" or "context"
+  std::string_view id;
+  std::string_view payload;
+};
+
+// A reply line: its kind, an id without spaces, and a payload that is not empty.
+std::optional<Reply> parseReply(std::string_view line) {
+  const std::size_t afterKind = line.find(' ');
+  if (afterKind == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = line.substr(0, afterKind);
+  if (kind != "spell" && kind != "context") return std::nullopt;
+  const std::size_t afterId = line.find(' ', afterKind + 1);
+  if (afterId == std::string_view::npos || afterId == afterKind + 1) return std::nullopt;
+  const std::string_view id = line.substr(afterKind + 1, afterId - afterKind - 1);
+  if (id.find_first_of("\t\v\f\r") != std::string_view::npos) return std::nullopt;
+  const std::string_view payload = line.substr(afterId + 1);
+  if (payload.empty()) return std::nullopt;
+  return Reply{kind, id, payload};
+}
+
 // Checks one line of output against the message formats and records it.
 void record(Transcript& transcript, const std::string& line,
             const std::vector<std::size_t>& spellWordCounts) {
-  static const std::regex input(R"((kd \d+ \d+|ku \d+|fl \d+ \d+|md \d+|mu \d+|mods \d+))");
-  static const std::regex reply(R"((spell|context) (\S+) (.+))");
-  std::smatch parts;
   std::lock_guard lock(transcript.mutex);
   if (transcript.lines++ == 0) {
     if (line != "ready") transcript.malformed.push_back(line);
-  } else if (std::regex_match(line, input)) {
+  } else if (isInputReport(line)) {
     transcript.inputLines.push_back(line);
-  } else if (std::regex_match(line, parts, reply)) {
-    const Json payload = Json::parse(parts[3].str(), nullptr, false);
-    if (parts[1] == "spell") {
+  } else if (const std::optional<Reply> reply = parseReply(line)) {
+    const Json payload = Json::parse(reply->payload, nullptr, false);
+    if (reply->kind == "spell") {
       const std::size_t index = transcript.spellIds.size();
       const bool wellFormed = payload.is_array() && index < spellWordCounts.size() &&
                               payload.size() == spellWordCounts[index] &&
                               std::all_of(payload.begin(), payload.end(),
                                           [](const Json& known) { return known.is_boolean(); });
       if (!wellFormed) transcript.malformed.push_back(line);
-      transcript.spellIds.push_back(parts[2]);
+      transcript.spellIds.emplace_back(reply->id);
     } else {
       const bool wellFormed = payload.is_object() && payload.contains("app") &&
                               payload.contains("window_title") && payload.contains("field") &&
@@ -129,7 +174,7 @@ void record(Transcript& transcript, const std::string& line,
                               payload["field"].value("selected", "").size() > 0 &&
                               payload["field"].value("after", "").size() > 0;
       if (!wellFormed) transcript.malformed.push_back(line);
-      transcript.contextIds.push_back(parts[2]);
+      transcript.contextIds.emplace_back(reply->id);
     }
   } else {
     transcript.malformed.push_back(line);

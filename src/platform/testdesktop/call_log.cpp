@@ -6,7 +6,6 @@
 
 #include "platform/testdesktop/request_fields.h"
 #include "platform/testdesktop/request_handlers.h"
-#include "platform/text_encoding.h"
 
 namespace platform::testdesktop {
 namespace {
