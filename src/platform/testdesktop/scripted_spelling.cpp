@@ -63,11 +63,7 @@ TextRange firstUnknownWord(std::string_view text, const std::vector<std::string>
     const bool atEnd = offset == length;
     UChar32 codePoint = 0;
     std::int64_t next = offset;
-    if (!atEnd && static_cast<unsigned char>(text[offset]) < 0x80) {
-      codePoint = static_cast<unsigned char>(text[next++]);
-    } else if (!atEnd) {
-      U8_NEXT(text.data(), next, length, codePoint);
-    }
+    if (!atEnd) U8_NEXT(text.data(), next, length, codePoint);
     if (atEnd || isSeparator(codePoint)) {
       if (wordStart >= 0) {
         const std::string_view word = text.substr(static_cast<std::size_t>(wordStart),
