@@ -4,7 +4,7 @@
 // every line with one write(2). A second echo program hands each line from
 // its reading thread to a writing thread, as the helper's reader hands each
 // command to a queue: it shows what that hand-off alone costs; run with two
-// writers that share one lock around their writes, it has the shape of the
+// writers that hold one lock shared around their writes, it has the shape of the
 // helper's "spell" and "context" queues. Each iteration measures all of
 // them, one after the other, so that they see the same load on the machine. A last measure runs the helper's own work for
 // the same stream (grammar, handlers, replies written to /dev/null) on one

@@ -5,14 +5,15 @@
 //
 // With the argument "2" there are two writing threads, as the helper answers
 // "spell" and "context" on two queues: lines that begin with "s" go to the
-// second one, and the two take one lock around each write, as the helper's
-// replies do.
+// second one, and the two hold one lock shared around each write, as the
+// helper's short replies to a pipe do.
 #include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,7 +30,7 @@ struct Writer {
   bool inputEnded = false;
 };
 
-std::mutex writeLock;
+std::shared_mutex writeLock;
 
 void writeLines(Writer& writer) {
   for (;;) {
@@ -41,7 +42,7 @@ void writeLines(Writer& writer) {
       line = std::move(writer.lines.front());
       writer.lines.pop_front();
     }
-    std::lock_guard lock(writeLock);
+    std::shared_lock lock(writeLock);
     if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return;
   }
 }

@@ -3,15 +3,19 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/standard_streams.h"
 
 namespace {
-std::mutex outLock;
-}  // namespace
 
-void emit(std::string_view line) {
-  std::lock_guard lock(outLock);
+// Keeps every line whole. A line the system writes whole by itself (a short
+// line to a pipe) holds it shared, so that such lines from different threads
+// do not queue behind each other's write; any other line holds it alone,
+// since the system may split its write and let other bytes in between.
+std::shared_mutex outLock;
+
+void writeLine(std::string_view line) {
   // Most lines are short and are framed on the stack, without an allocation.
   std::array<char, 512> small;
   if (line.size() < small.size()) {
@@ -25,6 +29,18 @@ void emit(std::string_view line) {
   bytes.append(line);
   bytes.push_back('\n');
   platform::writeOutput(bytes);
+}
+
+}  // namespace
+
+void emit(std::string_view line) {
+  if (line.size() < platform::wholeOutputWriteLimit()) {
+    std::shared_lock lock(outLock);
+    writeLine(line);
+  } else {
+    std::unique_lock lock(outLock);
+    writeLine(line);
+  }
 }
 
 std::string json(const platform::Json& value) {

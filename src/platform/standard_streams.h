@@ -14,4 +14,10 @@ bool readInputLine(std::string& line);
 // the process as the broken-pipe signal's default action does.
 void writeOutput(std::string_view bytes);
 
+// The longest write to standard output that the system keeps whole while
+// other threads write too (a pipe's atomic write size), or 0 when standard
+// output does not promise that. Looked up once: standard output keeps its
+// kind for the life of the process.
+std::size_t wholeOutputWriteLimit();
+
 }  // namespace platform

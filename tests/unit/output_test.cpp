@@ -1,12 +1,15 @@
 #include "app/output.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -68,6 +71,9 @@ TEST(Emit, ConcurrentLinesThroughASlowReaderStayWholeAndAllArrive) {
   };
 
   CapturedOutput output;
+  // Short lines then share the output lock and rely on the pipe to keep them
+  // whole; the long ones must still keep everyone else out.
+  ASSERT_EQ(platform::wholeOutputWriteLimit(), static_cast<std::size_t>(PIPE_BUF));
   std::string received;
   std::thread reader([&] {
     char chunk[7];  // small reads keep the pipe full and the writers waiting

@@ -1,6 +1,8 @@
 #include "platform/standard_streams.h"
 
+#include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +117,16 @@ void writeOutput(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+std::size_t wholeOutputWriteLimit() {
+  // Writes of at most PIPE_BUF bytes to a pipe are never split or mixed with
+  // another writer's bytes; files, sockets and terminals promise nothing.
+  static const std::size_t limit = [] {
+    struct stat status {};
+    return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode) ? PIPE_BUF : 0;
+  }();
+  return limit;
 }
 
 }  // namespace platform
