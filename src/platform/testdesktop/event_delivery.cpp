@@ -1,10 +1,37 @@
 #include "platform/testdesktop/event_delivery.h"
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace platform::testdesktop {
 namespace {
+
+// The keys that are down, one bit per key code. The tap callback asks about
+// every held key on each key-down, so a query reads its bit without a lock;
+// changes are made under inputMutex, in the order of the events.
+class KeyBits {
+ public:
+  void set(std::uint16_t key, bool down) {
+    const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+    if (down) {
+      words_[key / 64].fetch_or(bit);
+    } else {
+      words_[key / 64].fetch_and(~bit);
+    }
+  }
+
+  bool test(std::uint16_t key) const { return ((words_[key / 64].load() >> (key % 64)) & 1U) != 0; }
+
+  void assign(const std::set<std::uint16_t>& keys) {
+    for (std::atomic<std::uint64_t>& word : words_) word.store(0);
+    for (const std::uint16_t key : keys) set(key, true);
+  }
+
+ private:
+  std::array<std::atomic<std::uint64_t>, 65536 / 64> words_{};
+};
 
 std::mutex inputMutex;
 bool allowTap = true;
@@ -12,7 +39,7 @@ TapCallback tapCallback = nullptr;  // null while no tap exists
 std::uint64_t tapMask = 0;
 bool tapAttached = false;
 bool tapEnabled = false;
-std::set<std::uint16_t> keysDown;
+KeyBits keysDown;
 FlagWord flags = 0;
 std::vector<Event> delivered;
 std::vector<Event> posted;
@@ -31,8 +58,8 @@ bool isButton(EventType type) {
 
 // The hardware state changes before the event reaches anyone.
 void updateState(const Event& event) {
-  if (event.type == kEventKeyDown) keysDown.insert(static_cast<std::uint16_t>(event.keyCode));
-  if (event.type == kEventKeyUp) keysDown.erase(static_cast<std::uint16_t>(event.keyCode));
+  if (event.type == kEventKeyDown) keysDown.set(static_cast<std::uint16_t>(event.keyCode), true);
+  if (event.type == kEventKeyUp) keysDown.set(static_cast<std::uint16_t>(event.keyCode), false);
   flags = event.flags;
 }
 
@@ -130,14 +157,13 @@ bool disableTap(EventType pseudoType) {
   return tapEnabled;
 }
 
-void setKeysDown(std::set<std::uint16_t> keys) {
+void setKeysDown(const std::set<std::uint16_t>& keys) {
   std::lock_guard lock(inputMutex);
-  keysDown = std::move(keys);
+  keysDown.assign(keys);
 }
 
 bool keyIsDown(std::uint16_t key) {
-  std::lock_guard lock(inputMutex);
-  return keysDown.contains(key);
+  return keysDown.test(key);
 }
 
 void setFlagState(FlagWord word) {

@@ -40,7 +40,7 @@ Delivery deliverEvent(const Event& event);
 bool disableTap(EventType pseudoType);
 
 // Key codes are 16-bit virtual key codes.
-void setKeysDown(std::set<std::uint16_t> keys);
+void setKeysDown(const std::set<std::uint16_t>& keys);
 bool keyIsDown(std::uint16_t key);
 void setFlagState(FlagWord flags);
 FlagWord flagState();

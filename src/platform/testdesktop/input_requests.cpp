@@ -100,7 +100,7 @@ Json handleKeyState(const Json& request) {
   for (const Json& code : down) {
     keys.insert(static_cast<std::uint16_t>(integerValue(code, "down", 0, kMaxKeyCode)));
   }
-  setKeysDown(std::move(keys));
+  setKeysDown(keys);
   return Json::object();
 }
 
