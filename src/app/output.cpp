@@ -13,7 +13,11 @@ namespace {
 // line to a pipe) holds it shared, so that such lines from different threads
 // do not queue behind each other's write; any other line holds it alone,
 // since the system may split its write and let other bytes in between.
-std::shared_mutex outLock;
+// Every write changes the lock, so it has a cache line of its own.
+struct alignas(64) OutputLock {
+  std::shared_mutex mutex;
+};
+OutputLock outLock;
 
 void writeLine(std::string_view line) {
   // Most lines are short and are framed on the stack, without an allocation.
@@ -35,10 +39,10 @@ void writeLine(std::string_view line) {
 
 void emit(std::string_view line) {
   if (line.size() < platform::wholeOutputWriteLimit()) {
-    std::shared_lock lock(outLock);
+    std::shared_lock lock(outLock.mutex);
     writeLine(line);
   } else {
-    std::unique_lock lock(outLock);
+    std::unique_lock lock(outLock.mutex);
     writeLine(line);
   }
 }

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/portable/activity.h"
@@ -20,6 +22,14 @@ std::string pending;
 std::size_t lineStart = 0;  // first byte of the next line in pending
 std::size_t scanFrom = 0;   // bytes before this hold no line feed
 bool inputEnded = false;
+
+constexpr std::size_t kNotLookedUp = SIZE_MAX;
+// Read by every line written, so it keeps a cache line of its own, away from
+// the reader's variables above, which change with every line read.
+struct alignas(64) OutputWriteLimit {
+  std::atomic<std::size_t> bytes{kNotLookedUp};
+};
+OutputWriteLimit outputWriteLimit;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Room beyond this, grown for a huge line, is let go once that line is done,
@@ -120,12 +130,15 @@ void writeOutput(std::string_view bytes) {
 }
 
 std::size_t wholeOutputWriteLimit() {
-  // Writes of at most PIPE_BUF bytes to a pipe are never split or mixed with
-  // another writer's bytes; files, sockets and terminals promise nothing.
-  static const std::size_t limit = [] {
+  std::size_t limit = outputWriteLimit.bytes.load(std::memory_order_relaxed);
+  if (limit == kNotLookedUp) {
+    // Writes of at most PIPE_BUF bytes to a pipe are never split or mixed
+    // with another writer's bytes; files, sockets and terminals promise
+    // nothing. Threads that race here find the same answer.
     struct stat status {};
-    return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode) ? PIPE_BUF : 0;
-  }();
+    limit = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode) ? PIPE_BUF : 0;
+    outputWriteLimit.bytes.store(limit, std::memory_order_relaxed);
+  }
   return limit;
 }
 
