@@ -53,4 +53,32 @@ TEST(SpellWordSegments, FirstUnknownWordTable) {
   }
 }
 
+// A plain ASCII word is answered without the break iterator; it must be
+// exactly what the word boundaries make of it: one word, the whole text.
+TEST(SpellWordSegments, PlainAsciiWordsAreOneWordByTheBoundariesToo) {
+  const struct {
+    const char* text;
+    bool plain;
+  } cases[] = {
+      {"b52s", true}, {"Hello", true}, {"AZaz09", true}, {"7", true},    {"", false},
+      {"a/b", false}, {"a:b", false},  {"a@b", false},   {"a[b", false}, {"a`b", false},
+      {"a{b", false}, {"a_b", false},  {"a'b", false},   {"a b", false}, {"a\xC3\xA9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string_view text = c.text;
+    EXPECT_EQ(platform::nuspell_checker::isPlainAsciiWord(text), c.plain);
+    if (!c.plain) continue;
+    std::vector<std::string> checked;
+    const TextRange range = platform::nuspell_checker::firstUnknownWordBetweenBoundaries(
+        text, [&](std::string_view word) {
+          checked.emplace_back(word);
+          return false;
+        });
+    EXPECT_EQ(checked, std::vector<std::string>{std::string(text)});
+    EXPECT_EQ(range.location, 0);
+    EXPECT_EQ(range.length, static_cast<std::int64_t>(text.size()));
+  }
+}
+
 }  // namespace

@@ -28,11 +28,6 @@ struct UTextCloser {
   void operator()(UText* text) const { utext_close(text); }
 };
 
-bool isAsciiLetterOrDigit(char unit) {
-  return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
-         (unit >= '0' && unit <= '9');
-}
-
 // The UTF-16 length of well-formed UTF-8 bytes: one unit for each lead byte,
 // two for the lead byte of a supplementary character.
 std::int64_t utf16Length(std::string_view bytes) {
@@ -53,18 +48,12 @@ TextRange utf16Range(std::string_view text, std::int64_t start, std::int64_t end
 
 }  // namespace
 
-TextRange firstUnknownWord(std::string_view text,
-                           const std::function<bool(std::string_view word)>& isKnown) {
+TextRange firstUnknownWordBetweenBoundaries(
+    std::string_view text, const std::function<bool(std::string_view word)>& isKnown) {
   const auto length = static_cast<std::int64_t>(text.size());
-  // Most texts are one plain word. No word boundary falls between ASCII
-  // letters and digits (UAX #29, rules WB5 and WB8 to WB10), so such a text
-  // is a single word, found without the iterator.
-  if (!text.empty() && std::ranges::all_of(text, isAsciiLetterOrDigit)) {
-    if (isKnown(text)) return {};
-    return {0, length};
-  }
   // Word boundaries and UTF-16 positions need well-formed text.
-  if (!isWellFormedUtf8(text)) return firstUnknownWord(sanitizeUtf8(text), isKnown);
+  if (!isWellFormedUtf8(text))
+    return firstUnknownWordBetweenBoundaries(sanitizeUtf8(text), isKnown);
   icu::BreakIterator* iterator = wordIterator();
   UErrorCode status = U_ZERO_ERROR;
   UText storage = UTEXT_INITIALIZER;
