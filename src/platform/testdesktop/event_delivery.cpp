@@ -24,13 +24,17 @@ class KeyBits {
 
   bool test(std::uint16_t key) const { return ((words_[key / 64].load() >> (key % 64)) & 1U) != 0; }
 
+  // Each word goes from its old bits to its new ones in one store, so a key
+  // that stays down is never seen up while the set is replaced.
   void assign(const std::set<std::uint16_t>& keys) {
-    for (std::atomic<std::uint64_t>& word : words_) word.store(0);
-    for (const std::uint16_t key : keys) set(key, true);
+    std::array<std::uint64_t, kWords> next{};
+    for (const std::uint16_t key : keys) next[key / 64] |= std::uint64_t{1} << (key % 64);
+    for (std::size_t index = 0; index < kWords; ++index) words_[index].store(next[index]);
   }
 
  private:
-  std::array<std::atomic<std::uint64_t>, 65536 / 64> words_{};
+  static constexpr std::size_t kWords = 65536 / 64;
+  std::array<std::atomic<std::uint64_t>, kWords> words_{};
 };
 
 std::mutex inputMutex;
