@@ -14,26 +14,26 @@ namespace {
 class KeyBits {
  public:
   void set(std::uint16_t key, bool down) {
-    const std::uint64_t bit = std::uint64_t{1} << (key % 64);
     if (down) {
-      words_[key / 64].fetch_or(bit);
+      words_[key / 64].fetch_or(bitOf(key));
     } else {
-      words_[key / 64].fetch_and(~bit);
+      words_[key / 64].fetch_and(~bitOf(key));
     }
   }
 
-  bool test(std::uint16_t key) const { return ((words_[key / 64].load() >> (key % 64)) & 1U) != 0; }
+  bool test(std::uint16_t key) const { return (words_[key / 64].load() & bitOf(key)) != 0; }
 
   // Each word goes from its old bits to its new ones in one store, so a key
   // that stays down is never seen up while the set is replaced.
   void assign(const std::set<std::uint16_t>& keys) {
     std::array<std::uint64_t, kWords> next{};
-    for (const std::uint16_t key : keys) next[key / 64] |= std::uint64_t{1} << (key % 64);
+    for (const std::uint16_t key : keys) next[key / 64] |= bitOf(key);
     for (std::size_t index = 0; index < kWords; ++index) words_[index].store(next[index]);
   }
 
  private:
   static constexpr std::size_t kWords = 65536 / 64;
+  static std::uint64_t bitOf(std::uint16_t key) { return std::uint64_t{1} << (key % 64); }
   std::array<std::atomic<std::uint64_t>, kWords> words_{};
 };
 
