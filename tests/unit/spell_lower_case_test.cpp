@@ -25,16 +25,8 @@ const LowerCaseCase lowerCaseCases[] = {
     {"apostrophes and digits stay", u"DON'T 42\u2019", u"don't 42\u2019"},
 };
 
+// The cases are written in UTF-16 for legibility and run as UTF-8.
 TEST(SpellLowerCase, FullMappingTable) {
-  std::u16string out;
-  for (const auto& c : lowerCaseCases) {
-    SCOPED_TRACE(c.name);
-    platform::lowerCase(c.text, out);
-    EXPECT_EQ(out, c.expected);
-  }
-}
-
-TEST(SpellLowerCase, Utf8GivesTheSameTable) {
   std::string out = "earlier";
   for (const auto& c : lowerCaseCases) {
     SCOPED_TRACE(c.name);
@@ -58,13 +50,10 @@ TEST(SpellLowerCase, Utf8LowerCaseTextIsReturnedWithoutACopy) {
 }
 
 TEST(SpellLowerCase, ReplacesLongerPreviousContent) {
-  std::u16string out = u"a previous and much longer text";
-  platform::lowerCase(u"AB", out);
-  EXPECT_EQ(out, u"ab");
-  std::string utf8 = "a previous and much longer text";
-  EXPECT_EQ(platform::lowerCaseUtf8("AB", utf8), "ab");
-  utf8 = "a previous and much longer text";
-  EXPECT_EQ(platform::lowerCaseUtf8("\xC3\x9C", utf8), "\xC3\xBC");
+  std::string out = "a previous and much longer text";
+  EXPECT_EQ(platform::lowerCaseUtf8("AB", out), "ab");
+  out = "a previous and much longer text";
+  EXPECT_EQ(platform::lowerCaseUtf8("\xC3\x9C", out), "\xC3\xBC");
 }
 
 TEST(SpellLowerCase, IgnoresTheDefaultLocale) {
@@ -72,11 +61,11 @@ TEST(SpellLowerCase, IgnoresTheDefaultLocale) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(icu::Locale("tr"), status);
   ASSERT_TRUE(U_SUCCESS(status));
-  std::u16string out;
-  platform::lowerCase(u"I\u0130", out);
+  std::string out;
+  const std::string lowered(platform::lowerCaseUtf8("I\xC4\xB0", out));  // I and U+0130
   icu::Locale::setDefault(previous, status);
   // Turkish rules would give dotless i and a plain i.
-  EXPECT_EQ(out, u"ii\u0307");
+  EXPECT_EQ(lowered, "ii\xCC\x87");
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
-#include <unicode/ustring.h>
 
-#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -14,18 +12,9 @@ namespace {
 // "" is ICU's root locale; a null locale would mean the process's default.
 constexpr const char* rootLocale = "";
 
-bool isAscii(std::u16string_view text) {
-  return std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; });
-}
-
 // Within ASCII the full mapping is A-Z to a-z, whatever the locale.
-char16_t lowerAscii(char16_t unit) {
-  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
-}
-
-int32_t lowerCaseInto(std::u16string_view text, std::u16string& out, UErrorCode& status) {
-  return u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
-                      static_cast<int32_t>(text.size()), rootLocale, &status);
+char lowerAscii(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
 }
 
 // ICU's lengths are 32-bit; a longer text stays as it is, as for any text
@@ -46,27 +35,6 @@ void lowerCaseUtf8WithIcu(std::string_view text, std::string& out) {
 
 }  // namespace
 
-void lowerCase(std::u16string_view text, std::u16string& out) {
-  if (isAscii(text)) {
-    out.resize(text.size());
-    std::ranges::transform(text, out.begin(), lowerAscii);
-    return;
-  }
-  out.resize(text.size());
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = lowerCaseInto(text, out, status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.resize(length);
-    status = U_ZERO_ERROR;
-    length = lowerCaseInto(text, out, status);
-  }
-  if (U_SUCCESS(status)) {
-    out.resize(length);
-  } else {
-    out.assign(text);
-  }
-}
-
 std::string_view lowerCaseUtf8(std::string_view text, std::string& out) {
   // One pass without an early exit, which the compiler vectorises: most words
   // are ASCII and already lower case, and need no copy at all.
@@ -82,7 +50,7 @@ std::string_view lowerCaseUtf8(std::string_view text, std::string& out) {
   }
   if (!anyCapital) return text;
   out.assign(text);
-  for (char& byte : out) byte = static_cast<char>(lowerAscii(static_cast<unsigned char>(byte)));
+  for (char& byte : out) byte = lowerAscii(byte);
   return out;
 }
 
