@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,8 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#include "system_calls.h"
 
 extern char** environ;
 
@@ -70,10 +70,14 @@ bool readOnce(int fd, std::string& buffer) {
   return true;
 }
 
-void writeAll(int fd, std::string_view bytes, int flags) {
+// A pipe takes write(); the control socket takes a send without SIGPIPE.
+enum class Channel { pipe, socket };
+
+void writeAll(int fd, std::string_view bytes, Channel channel) {
   while (!bytes.empty()) {
-    const ssize_t sent = flags != 0 ? ::send(fd, bytes.data(), bytes.size(), flags)
-                                    : ::write(fd, bytes.data(), bytes.size());
+    const ssize_t sent = channel == Channel::socket
+                             ? blackbox::sendWithoutSignal(fd, bytes.data(), bytes.size())
+                             : ::write(fd, bytes.data(), bytes.size());
     if (sent < 0) {
       if (errno == EINTR) continue;
       return;  // the helper is gone; what it did not get is the test's to judge
@@ -115,16 +119,16 @@ HelperProcess::HelperProcess(HelperOptions options) {
   tempDir_ = dirTemplate;
 
   int input[2], output[2], errors[2], sockets[2];
-  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 ||
-      ::pipe2(errors, O_CLOEXEC) != 0 ||
-      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+  if (!blackbox::makePipe(input) || !blackbox::makePipe(output) || !blackbox::makePipe(errors) ||
+      !blackbox::makeSocketPair(sockets)) {
     ADD_FAILURE() << "cannot create pipes";
     return;
   }
-  if (options.outputPipeSize > 0 &&
-      ::fcntl(output[1], F_SETPIPE_SZ, options.outputPipeSize) != options.outputPipeSize) {
+  if (options.outputPipeSize > 0 && !blackbox::sizePipe(output[1], options.outputPipeSize)) {
     ADD_FAILURE() << "cannot size the output pipe";
   }
+  if (!blackbox::kPipeCountsAtWriteEnd)
+    stdinReadEnd_ = ::fcntl(input[0], F_DUPFD_CLOEXEC, kFirstChildFd);
   if (options.nonBlockingOutput && ::fcntl(output[1], F_SETFL, O_NONBLOCK) != 0) {
     ADD_FAILURE() << "cannot make the output non-blocking";
   }
@@ -139,6 +143,7 @@ HelperProcess::HelperProcess(HelperOptions options) {
   envp.push_back(nullptr);
   const std::string executable = options.executable.empty() ? HELPER_PATH : options.executable;
   char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+  const blackbox::DescriptorCloser inherited(4);
 
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -150,7 +155,7 @@ HelperProcess::HelperProcess(HelperOptions options) {
     } else {
       ::close(3);
     }
-    ::close_range(4, ~0U, 0);
+    inherited.closeAll();
     std::signal(SIGPIPE, SIG_DFL);
     ::execve(argv[0], argv, envp.data());
     ::_exit(127);
@@ -190,6 +195,7 @@ HelperProcess::~HelperProcess() {
     reap(status);
   }
   closeFd(stdin_);
+  closeFd(stdinReadEnd_);
   closeFd(stdout_);
   closeFd(stderr_);
   closeFd(control_);
@@ -205,7 +211,7 @@ platform::Json HelperProcess::control(const platform::Json& request) {
     ADD_FAILURE() << "no control channel for " << request.dump();
     return noReply;
   }
-  writeAll(control_, request.dump() + "\n", MSG_NOSIGNAL);
+  writeAll(control_, request.dump() + "\n", Channel::socket);
   const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
   for (;;) {
     const std::size_t end = controlBuffer_.find('\n');
@@ -244,7 +250,7 @@ void HelperProcess::send(std::string_view bytes) {
     if (!bytes.empty()) ADD_FAILURE() << "standard input is closed";
     return;
   }
-  writeAll(stdin_, bytes, 0);
+  writeAll(stdin_, bytes, Channel::pipe);
 }
 
 void HelperProcess::sendLine(std::string_view line) {
@@ -253,12 +259,12 @@ void HelperProcess::sendLine(std::string_view line) {
 
 void HelperProcess::closeStdin() {
   closeFd(stdin_);
+  closeFd(stdinReadEnd_);
 }
 
 std::size_t HelperProcess::unreadInput() {
-  int unread = 0;
-  if (stdin_ < 0 || ::ioctl(stdin_, FIONREAD, &unread) != 0) return 0;
-  return static_cast<std::size_t>(unread);
+  if (stdin_ < 0) return 0;
+  return blackbox::pipeBytesHeld(blackbox::kPipeCountsAtWriteEnd ? stdin_ : stdinReadEnd_);
 }
 
 void HelperProcess::closeStdout() {
@@ -304,15 +310,9 @@ std::string HelperProcess::remainingOutput() {
 int HelperProcess::waitExit() {
   if (exitStatus_) return *exitStatus_;
   if (pid_ <= 0) return -1;
-  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-  if (pidFd >= 0) {
-    const bool ended =
-        pollOne(pidFd, std::chrono::duration_cast<std::chrono::milliseconds>(kExitTimeout)) > 0;
-    ::close(pidFd);
-    if (!ended) {
-      ADD_FAILURE() << "the helper did not exit";
-      ::kill(pid_, SIGKILL);
-    }
+  if (blackbox::waitForExit(pid_, kExitTimeout) == blackbox::ExitWait::timedOut) {
+    ADD_FAILURE() << "the helper did not exit";
+    ::kill(pid_, SIGKILL);
   }
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

@@ -25,7 +25,8 @@ struct HelperOptions {
   // The executable to start; empty: HELPER_PATH.
   std::string executable{};
   // Standard output handed over in non-blocking mode, in a pipe of this many
-  // bytes (0: the system's default).
+  // bytes where the system can size pipes (0: the system's default; macOS
+  // always keeps its default of a few pages).
   bool nonBlockingOutput = false;
   int outputPipeSize = 0;
 };
@@ -67,7 +68,7 @@ class HelperProcess {
   int waitExit();
   // Whatever reached standard error so far.
   std::string stderrBytes();
-  // The helper's process id, for reading its /proc entries.
+  // The helper's process id, for reading what the system knows of it.
   pid_t pid() const { return pid_; }
 
  private:
@@ -80,6 +81,10 @@ class HelperProcess {
 
   pid_t pid_ = -1;
   int stdin_ = -1;
+  // A copy of the helper's end of standard input where only that end tells
+  // how much the pipe holds (macOS). While it is open, writes to a helper
+  // that has gone fill the pipe instead of failing; closed with stdin_.
+  int stdinReadEnd_ = -1;
   int stdout_ = -1;
   int stderr_ = -1;
   int control_ = -1;

@@ -9,6 +9,10 @@
 // parts of the HelperProcess (its output side and its input and control
 // side).
 #include <gtest/gtest.h>
+#include <unistd.h>
+#ifndef __linux__
+#include <libproc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +25,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,20 +56,62 @@ constexpr Build kBuild = Build::plain;
 constexpr Build kBuild = Build::plain;
 #endif
 
-// A memory figure of the process's status ("VmHWM": the peak resident memory
-// so far; "VmRSS": the resident memory now), in bytes.
-std::int64_t memoryFigure(pid_t pid, const std::string& name) {
+// What the system tells of a process's memory, in bytes: the peak so far and
+// the amount now. On Linux the resident set ("VmHWM" and "VmRSS" of /proc).
+// macOS keeps no peak of another process's resident set, but one of its
+// physical footprint (the memory it has dirtied), so there both figures are
+// footprints (proc_pid_rusage).
+struct Memory {
+  std::int64_t peak = 0;
+  std::int64_t now = 0;
+};
+
+#ifdef __linux__
+Memory memoryOf(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(name + ":", 0) == 0) return std::stoll(line.substr(name.size() + 1)) * 1024;
+  Memory memory;
+  int found = 0;
+  const auto take = [&](const std::string& line, std::string_view name, std::int64_t& figure) {
+    if (!line.starts_with(name)) return;
+    figure = std::stoll(line.substr(name.size())) * 1024;
+    ++found;
+  };
+  for (std::string line; std::getline(status, line);) {
+    take(line, "VmHWM:", memory.peak);
+    take(line, "VmRSS:", memory.now);
   }
-  ADD_FAILURE() << "no " << name << " for process " << pid;
-  return 0;
+  if (found != 2) ADD_FAILURE() << "no memory figures for process " << pid;
+  return memory;
 }
 
+// The file that a descriptor of the process is open on.
+std::string openFileOf(pid_t pid, int fd) {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+  return path.string();
+}
+#else
+Memory memoryOf(pid_t pid) {
+  rusage_info_v4 usage{};
+  if (proc_pid_rusage(pid, RUSAGE_INFO_V4, reinterpret_cast<rusage_info_t*>(&usage)) != 0) {
+    ADD_FAILURE() << "no memory figures for process " << pid;
+    return {};
+  }
+  return {static_cast<std::int64_t>(usage.ri_lifetime_max_phys_footprint),
+          static_cast<std::int64_t>(usage.ri_phys_footprint)};
+}
+
+std::string openFileOf(pid_t pid, int fd) {
+  vnode_fdinfowithpath info{};
+  const int size = static_cast<int>(sizeof info);
+  if (proc_pidfdinfo(pid, fd, PROC_PIDFDVNODEPATHINFO, &info, size) != size) return {};
+  return info.pvip.vip_path;
+}
+#endif
+
 std::int64_t peakMemory(pid_t pid) {
-  return memoryFigure(pid, "VmHWM");
+  return memoryOf(pid).peak;
 }
 
 constexpr std::int64_t kMiB = 1024 * 1024;
@@ -246,9 +293,7 @@ TEST(Stress, MixedCommandsWhileInputArrivesAndOutputIsFull) {
   helper.idle();
   const std::int64_t baseline = peakMemory(helper.pid());
   // Whatever a library might write to standard error goes nowhere.
-  EXPECT_EQ(
-      std::filesystem::read_symlink("/proc/" + std::to_string(helper.pid()) + "/fd/2").string(),
-      "/dev/null");
+  EXPECT_EQ(openFileOf(helper.pid(), STDERR_FILENO), "/dev/null");
 
   // The first half goes out before anyone reads: the replies overfill the
   // pipe and every writer blocks, the event tap included.
@@ -339,7 +384,7 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   ASSERT_EQ(helper.nextLine(), "ready");
   helper.idle();
   const std::int64_t baseline = peakMemory(helper.pid());
-  const std::int64_t residentBefore = memoryFigure(helper.pid(), "VmRSS");
+  const std::int64_t residentBefore = memoryOf(helper.pid()).now;
 
   // A "watch" whose text is 100 MB of JSON string, mixed ASCII and not.
   // Under ThreadSanitizer, which looks for races rather than for faults of
@@ -358,7 +403,7 @@ TEST(Stress, LineOf100MegabytesIsHandled) {
   helper.sendLine("context 8");
   helper.idle();
   const std::int64_t growth = peakMemory(helper.pid()) - baseline;
-  const std::int64_t residentAfter = memoryFigure(helper.pid(), "VmRSS");
+  const std::int64_t residentAfter = memoryOf(helper.pid()).now;
   line = std::string();
 
   const auto lines = helper.takeLines();
