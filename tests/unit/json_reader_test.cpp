@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "platform/json.h"
+#include "platform/portable/json_numbers.h"
 
 namespace {
 
@@ -119,7 +122,10 @@ const ReaderCase kReaderCases[] = {
     {"aboveUnicodeInUtf8", "[\"\xf4\x90\x80\x80\"]", "[ invalid"},
     {"unterminatedString", "[\"abc", "[ invalid"},
     {"byteOrderMarkSkipped", "\xef\xbb\xbf[1]", "[ num:1 ] end"},
-    {"byteOrderMarkInside", "[\xef\xbb\xbf" "1]", "[ invalid"},
+    {"byteOrderMarkInside",
+     "[\xef\xbb\xbf"
+     "1]",
+     "[ invalid"},
     // Numbers, as written, whatever their size.
     {"numbers", "[0,-0,12,-3.25,1e2,1E+2,2e-2]",
      "[ num:0 num:-0 num:12 num:-3.25 num:1e2 num:1E+2 num:2e-2 ] end"},
@@ -224,6 +230,64 @@ TEST(JsonNumbers, NearestDoubleBeyondTheRangeIsInfinityOrZero) {
   EXPECT_EQ(platform::nearestDouble("0.0001e-320"), 0.0);
   EXPECT_FALSE(std::signbit(platform::nearestDouble("1e-400")));
   EXPECT_TRUE(std::signbit(platform::nearestDouble("-1e-400")));
+}
+
+// Both conversions, bit for bit: nearestDouble (std::from_chars where the
+// standard library has it) and the strtod one that stands in for it where it
+// has not, so that each platform's path is held to the same results.
+TEST(JsonNumbers, BothConversionsGiveTheNearestDoubleBitForBit) {
+  using Limits = std::numeric_limits<double>;
+  struct Case {
+    std::string number;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1.5", 1.5},
+      {"-2e3", -2000.0},
+      {"0.1", 0.1},
+      {"-0.0", -0.0},
+      {"9007199254740993e0", 9007199254740992.0},  // the tie goes to the even neighbour
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+      {"0." + std::string(399, '0') + "1e400", 1.0},
+      {"4.9e-324", Limits::denorm_min()},
+      {"2.4703282292062328e-324", Limits::denorm_min()},  // just above half the least
+      {"2.4703282292062327e-324", 0.0},                   // just below it
+      {"0.0001e-320", 0.0},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"1e-99999999999999999999999999", 0.0},
+      {"0e99999999999999999999999999", 0.0},
+      {"1.7976931348623157e308", Limits::max()},
+      {"1.7976931348623158e308", Limits::max()},
+      {"1.7976931348623159e308", Limits::infinity()},  // past the midpoint to 2^1024
+      {"1000e306", Limits::infinity()},
+      {"1e400", Limits::infinity()},
+      {"-1e400", -Limits::infinity()},
+      {"1e99999999999999999999999999", Limits::infinity()},
+  };
+  const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bits(platform::nearestDouble(c.number)), bits(c.expected)) << c.number;
+    EXPECT_EQ(bits(platform::nearestDoubleInCLocale(c.number)), bits(c.expected)) << c.number;
+  }
+}
+
+// strtod follows the process's numeric locale; the conversion must not.
+TEST(JsonNumbers, ConversionIgnoresTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+      comma = name;
+      break;
+    }
+  }
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  const double inLocale = platform::nearestDoubleInCLocale("1.5");
+  const double nearest = platform::nearestDouble("2.25e1");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(inLocale, 1.5) << comma;
+  EXPECT_EQ(nearest, 22.5) << comma;
 }
 
 TEST(JsonDocument, KeepsOrderAndTakesTheLaterOfTwoMembers) {

@@ -1,10 +1,23 @@
 #include "platform/json.h"
 
+#include <locale.h>
+#include <stdlib.h>
+#if __has_include(<xlocale.h>)
+// Apple declares the locale-taking functions here.
+#include <xlocale.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
+#include <string>
+#include <type_traits>
 #include <utility>
+
+#include "platform/portable/json_numbers.h"
 
 namespace platform {
 namespace {
@@ -436,6 +449,7 @@ std::int64_t truncatedInteger(std::string_view number) {
 }
 
 double nearestDouble(std::string_view number) {
+#if __cpp_lib_to_chars >= 201611L
   double value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc::result_out_of_range) return value;
@@ -447,6 +461,25 @@ double nearestDouble(std::string_view number) {
   const std::int64_t magnitude = static_cast<std::int64_t>(decimal.size() - first) + decimal.shift;
   const double limit = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   return decimal.negative ? -limit : limit;
+#else
+  return nearestDoubleInCLocale(number);
+#endif
+}
+
+double nearestDoubleInCLocale(std::string_view number) {
+  struct LocaleRelease {
+    void operator()(locale_t locale) const { freelocale(locale); }
+  };
+  // One per thread, so that no thread frees what another still uses; the
+  // process's own locale may differ, and strtod would follow it.
+  thread_local const std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleRelease> cLocale(
+      newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0)));
+  if (!cLocale) throw std::bad_alloc();
+  // Correctly rounded; beyond the range it gives infinity of the sign (HUGE_VAL
+  // is infinity in IEEE arithmetic), below it zero of the sign or the nearest
+  // subnormal, which is what nearestDouble promises whatever errno says.
+  const std::string text(number);
+  return strtod_l(text.c_str(), nullptr, cLocale.get());
 }
 
 std::optional<Json> parseJsonDocument(std::string_view utf8) {
