@@ -53,13 +53,22 @@ std::vector<std::filesystem::path> findAffixFiles(
   }
 }
 
+// POSIX names the modification time st_mtim; Apple's headers st_mtimespec.
+timespec modificationTime(const struct stat& status) {
+#ifdef __APPLE__
+  return status.st_mtimespec;
+#else
+  return status.st_mtim;
+#endif
+}
+
 std::vector<DirectoryStamp> stampDirectories(
     const std::vector<std::filesystem::path>& directories) {
   std::vector<DirectoryStamp> stamps(directories.size());
   for (std::size_t index = 0; index < directories.size(); ++index) {
     struct stat status {};
     if (::stat(directories[index].c_str(), &status) != 0) continue;
-    stamps[index] = {true, status.st_dev, status.st_ino, status.st_mtim};
+    stamps[index] = {true, status.st_dev, status.st_ino, modificationTime(status)};
   }
   return stamps;
 }
