@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <unistd.h>
+#ifndef __linux__
+#include <mach/mach.h>
+#include <pthread.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -46,7 +51,9 @@ TEST(Json, WritesCompactJsonOrNull) {
 struct OutputPipe {
   const char* name;
   bool nonBlocking = false;
-  int capacity = 0;  // 0: the system's default
+  // 0: the system's default. Only Linux can size a pipe; macOS keeps its
+  // default of a few pages, still far less than the writers below send.
+  int capacity = 0;
 };
 
 void PrintTo(const OutputPipe& pipe, std::ostream* out) {
@@ -60,9 +67,11 @@ class CapturedOutput {
     saved_ = dup(STDOUT_FILENO);
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
+#ifdef F_SETPIPE_SZ
     if (kind.capacity > 0) {
       EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, kind.capacity), kind.capacity);
     }
+#endif
     if (kind.nonBlocking) {
       EXPECT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
     }
@@ -76,8 +85,12 @@ class CapturedOutput {
     close(readEnd_);
   }
   // Restores standard output so the reader sees the end of the stream.
-  void finish() { dup2(saved_, STDOUT_FILENO); }
-  int readEnd() const { return readEnd_; }
+  void finish() {
+    dup2(saved_, STDOUT_FILENO);
+  }
+  int readEnd() const {
+    return readEnd_;
+  }
 
  private:
   int saved_ = -1;
@@ -141,30 +154,65 @@ INSTANTIATE_TEST_SUITE_P(OutputPipe, Emit,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whether the thread sleeps in the kernel: blocked in a write or waiting for
-// a lock.
-bool asleep(pid_t thread) {
+// a lock. A thread is named by its kernel id on Linux, by its Mach thread
+// port on macOS.
+#ifdef __linux__
+using ThreadName = pid_t;
+
+ThreadName currentThread() {
+  return gettid();
+}
+
+bool asleep(ThreadName thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
   const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
   const std::size_t name = text.rfind(')');
   return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
 }
+#else
+using ThreadName = mach_port_t;
+
+ThreadName currentThread() {
+  return pthread_mach_thread_np(pthread_self());
+}
+
+bool asleep(ThreadName thread) {
+  thread_basic_info_data_t info{};
+  mach_msg_type_number_t count = THREAD_BASIC_INFO_COUNT;
+  return thread_info(thread, THREAD_BASIC_INFO, reinterpret_cast<thread_info_t>(&info), &count) ==
+             KERN_SUCCESS &&
+         info.run_state == TH_STATE_WAITING;
+}
+#endif
 
 // Runs emit(line) on a thread of its own and returns once that thread sleeps.
 std::thread emitUntilAsleep(std::string line) {
-  std::atomic<pid_t> id{0};
+  std::atomic<ThreadName> id{0};
   std::thread thread([&id, line = std::move(line)] {
-    id = gettid();
+    id = currentThread();
     emit(line);
   });
   while (id == 0 || !asleep(id)) std::this_thread::yield();
   return thread;
 }
 
+// Fills the pipe of writeEnd with short lines until it takes no more, and
+// returns them. Lines of two bytes fill a pipe of an even size exactly; a
+// byte left over is still too little room for any line the test writes.
+std::string fillPipe(int writeEnd) {
+  const int flags = fcntl(writeEnd, F_GETFL);
+  EXPECT_EQ(fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK), 0);
+  std::string filled;
+  while (write(writeEnd, "x\n", 2) == 2) filled += "x\n";
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+  EXPECT_EQ(fcntl(writeEnd, F_SETFL, flags), 0);
+  return filled;
+}
+
 TEST(EmitOrder, ALongLineWaitingForTheLockGoesBeforeLaterShortLines) {
   CapturedOutput output({"onePage", false, 4096});
   ASSERT_EQ(platform::wholeOutputWriteLimit(), static_cast<std::size_t>(PIPE_BUF));
-  const std::string filler(4095, 'x');
-  ASSERT_EQ(write(STDOUT_FILENO, (filler + "\n").data(), 4096), 4096);  // the pipe is full
+  const std::string filler = fillPipe(STDOUT_FILENO);
 
   // A short line blocks in its write while it holds the lock shared; a long
   // line then waits to hold it alone; a later short line must wait behind it,
@@ -174,9 +222,10 @@ TEST(EmitOrder, ALongLineWaitingForTheLockGoesBeforeLaterShortLines) {
   std::thread waiting = emitUntilAsleep(longLine);
   std::thread later = emitUntilAsleep("short 2");
 
+  const std::string expected = filler + "short 1\n" + longLine + "\nshort 2\n";
   std::string received;
   char chunk[4096];
-  while (std::count(received.begin(), received.end(), '\n') < 4) {
+  while (received.size() < expected.size()) {
     const ssize_t got = read(output.readEnd(), chunk, sizeof chunk);
     ASSERT_GT(got, 0);
     received.append(chunk, static_cast<std::size_t>(got));
@@ -185,7 +234,7 @@ TEST(EmitOrder, ALongLineWaitingForTheLockGoesBeforeLaterShortLines) {
   waiting.join();
   later.join();
   output.finish();
-  EXPECT_EQ(received, filler + "\nshort 1\n" + longLine + "\nshort 2\n");
+  EXPECT_EQ(received, expected);
 }
 
 }  // namespace
