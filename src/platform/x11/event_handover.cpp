@@ -14,6 +14,22 @@ EventHandover::Wake EventHandover::push(const InputEvent& event) {
   return Wake::yes;
 }
 
+EventHandover::Wake EventHandover::markDropped() {
+  std::lock_guard lock(mutex_);
+  dropped_ = true;
+  if (wakePending_) return Wake::no;
+  wakePending_ = true;
+  return Wake::yes;
+}
+
+bool EventHandover::holdsKeyUp(std::uint16_t key) {
+  std::lock_guard lock(mutex_);
+  for (const InputEvent& event : queue_) {
+    if (event.type == kEventKeyUp && event.keyCode == key) return true;
+  }
+  return false;
+}
+
 std::vector<InputEvent> EventHandover::take() {
   std::lock_guard lock(mutex_);
   std::vector<InputEvent> events(queue_.begin(), queue_.end());

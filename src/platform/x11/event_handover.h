@@ -21,6 +21,8 @@ struct InputEvent {
   std::uint16_t keyCode = 0;
   std::int64_t button = 0;
   FlagWord flags = 0;
+  // Non-zero when the input thread waits for the tap's verdict on this event.
+  std::uint64_t ticket = 0;
 };
 
 class EventHandover {
@@ -31,9 +33,14 @@ class EventHandover {
   // Queues the event, or drops it when the queue is full. Says whether the
   // main thread must be woken to take it: only the first event after a take.
   Wake push(const InputEvent& event);
+  // Counts events as dropped without queuing any: the reader let them pass
+  // unseen. Says whether the main thread must be woken.
+  Wake markDropped();
   // Every queued event, followed by a tap-off event when any was dropped
   // since the last take.
   std::vector<InputEvent> take();
+  // Whether a key-up of key waits in the queue.
+  bool holdsKeyUp(std::uint16_t key);
 
  private:
   std::mutex mutex_;

@@ -48,4 +48,14 @@ TEST(EventHandover, ADropWakesTheMainThreadToo) {
   EXPECT_TRUE(handover.take().empty());
 }
 
+TEST(EventHandover, EventsPassedUnseenReportTheTapOffBehindThoseQueued) {
+  EventHandover handover(8);
+  handover.push(keyDown(1));
+  EXPECT_EQ(handover.markDropped(), EventHandover::Wake::no);
+  EXPECT_EQ(types(handover.take()),
+            (std::vector<platform::EventType>{platform::kEventKeyDown,
+                                              platform::kEventTapDisabledByTimeout}));
+  EXPECT_EQ(handover.markDropped(), EventHandover::Wake::yes);
+}
+
 }  // namespace

@@ -1,0 +1,17 @@
+#include "platform/evdev/backend_choice.h"
+
+#include <string_view>
+
+namespace platform::evdev {
+
+bool isWaylandSession(const char* waylandDisplay, const char* sessionType) {
+  return (waylandDisplay != nullptr && *waylandDisplay != '\0') ||
+         (sessionType != nullptr && std::string_view(sessionType) == "wayland");
+}
+
+std::array<InputBackend, 2> backendOrder(bool waylandSession) {
+  if (waylandSession) return {InputBackend::kernelDevices, InputBackend::x11};
+  return {InputBackend::x11, InputBackend::kernelDevices};
+}
+
+}  // namespace platform::evdev

@@ -1,0 +1,526 @@
+// The input thread (see input_thread.h). Its state below is its own, except
+// what sharedMutex guards: the mailbox from the main thread and the list of
+// devices whose key state other threads ask.
+#include "platform/evdev/input_thread.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/evdev/devices.h"
+#include "platform/evdev/keystroke_lift.h"
+
+namespace platform::evdev {
+
+namespace {
+
+constexpr std::size_t kPipelineFrames = 4096;
+constexpr int kPostingDevice = -1;
+constexpr std::int64_t kNever = INT64_MAX;
+
+struct Device {
+  int id = 0;
+  std::string path;
+  UniqueFd fd;
+  DeviceRoles roles;
+  UniqueFd twin;
+  bool grabbed = false;
+  // Wanted held, but a key was down: taken once the device is idle, since the
+  // compositor would never see that key's release.
+  bool grabPending = false;
+  // Frames stamped in [heldFrom, heldUntil) reached the helper alone.
+  std::int64_t heldFrom = kNever;
+  std::int64_t heldUntil = kNever;
+  std::vector<input_event> partial;
+  // The keys down as the events read so far say.
+  KeyBits down;
+};
+using SharedDevice = std::shared_ptr<Device>;
+
+struct PostRequest {
+  std::uint16_t key = 0;
+  bool down = false;
+  FlagWord flags = 0;
+};
+
+struct Mailbox {
+  std::optional<std::vector<SwallowChord>> chords;
+  std::vector<PostRequest> posts;
+  std::vector<TapVerdict> verdicts;
+  bool caughtUp = false;
+};
+
+std::mutex sharedMutex;
+Mailbox mailbox;                          // guarded by sharedMutex
+std::vector<SharedDevice> sharedDevices;  // guarded by sharedMutex
+UniqueFd wakeFd;
+// How many devices hold each key, as their events read so far say. Written
+// by the input thread after it hands the key's events over.
+std::array<std::atomic<std::uint8_t>, KEY_CNT> heldCount{};
+
+// Devices opened by openInput, until the thread starts.
+std::vector<SharedDevice> openedDevices;
+
+struct InputThread {
+  std::vector<SharedDevice> devices;
+  UniqueFd inotify;
+  UniqueFd keyboard;
+  int nextId = 0;
+  x11::EventHandover* handover = nullptr;
+  std::function<void()> wakeMain;
+  ReportTranslator translator;
+  FramePipeline pipeline{kPipelineFrames};
+  std::vector<SwallowChord> chords;
+  std::uint64_t nextTicket = 1;
+  LiftPlan lift;
+};
+
+std::int64_t now() {
+  timespec time{};
+  ::clock_gettime(CLOCK_MONOTONIC, &time);
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::int64_t stamp(const input_event& event) {
+  return static_cast<std::int64_t>(event.input_event_sec) * 1'000'000'000 +
+         static_cast<std::int64_t>(event.input_event_usec) * 1000;
+}
+
+void publishDevices(const std::vector<SharedDevice>& devices) {
+  std::lock_guard lock(sharedMutex);
+  sharedDevices = devices;
+}
+
+std::vector<SharedDevice> deviceSnapshot() {
+  std::lock_guard lock(sharedMutex);
+  return sharedDevices;
+}
+
+SharedDevice openAt(const std::string& path, int id) {
+  auto opened = openDevice(path);
+  if (!opened) return nullptr;
+  auto device = std::make_shared<Device>();
+  device->id = id;
+  device->path = path;
+  device->fd = std::move(opened->fd);
+  device->roles = opened->roles;
+  return device;
+}
+
+bool wantsHeld(const InputThread& input, const Device& device) {
+  if (input.chords.empty()) return false;
+  if (device.roles.keyboard) return true;
+  if (!device.roles.extraButtons) return false;
+  for (const SwallowChord& chord : input.chords) {
+    if (!chord.buttons.empty()) return true;
+  }
+  return false;
+}
+
+void tryGrab(Device& device) {
+  device.grabPending = true;
+  // A device whose events could not be passed on is never held.
+  if (!device.twin) device.twin = createTwin(device.fd.get());
+  if (!device.twin || keysDown(device.fd.get()).any()) return;
+  const std::int64_t from = now();
+  if (!grabDevice(device.fd.get(), Grab::take)) {
+    device.grabPending = false;
+    return;
+  }
+  // A key pressed while the grab was being taken may have reached the
+  // compositor; let go and try again once it is released.
+  if (keysDown(device.fd.get()).any()) {
+    grabDevice(device.fd.get(), Grab::release);
+    return;
+  }
+  device.grabbed = true;
+  device.grabPending = false;
+  device.heldFrom = from;
+  device.heldUntil = kNever;
+}
+
+void release(Device& device) {
+  device.grabPending = false;
+  if (!device.grabbed) return;
+  grabDevice(device.fd.get(), Grab::release);
+  device.grabbed = false;
+  device.heldUntil = now();
+}
+
+void applyChords(InputThread& input) {
+  for (const SharedDevice& device : input.devices) {
+    if (wantsHeld(input, *device)) {
+      if (!device->grabbed) tryGrab(*device);
+    } else {
+      release(*device);
+    }
+  }
+}
+
+bool reporting(const InputThread& input) {
+  return input.pipeline.filtering() == FramePipeline::Filtering::verdicts;
+}
+
+void hand(InputThread& input, const x11::InputEvent& event) {
+  if (input.handover->push(event) == x11::EventHandover::Wake::yes) input.wakeMain();
+}
+
+bool isPress(const x11::InputEvent& event) {
+  return event.type == kEventKeyDown || event.type == kEventOtherMouseDown;
+}
+
+// Input passes unseen from now on; the tap learns it once it catches up.
+void stopReporting(InputThread& input) {
+  input.pipeline.stopFiltering();
+  if (input.handover->markDropped() == x11::EventHandover::Wake::yes) input.wakeMain();
+}
+
+void pushFrame(InputThread& input, Frame frame) {
+  if (!input.pipeline.push(std::move(frame))) stopReporting(input);
+}
+
+void track(Device& device, int code, bool down) {
+  if (device.down.test(code) == down) return;
+  device.down.set(code, down);
+  if (down) {
+    heldCount[code].fetch_add(1);
+  } else {
+    heldCount[code].fetch_sub(1);
+  }
+}
+
+// The kernel dropped events: the device's key state is what it says now.
+void resync(Device& device) {
+  const KeyBits now = keysDown(device.fd.get());
+  for (int code = 0; code < KEY_CNT; ++code) track(device, code, now.test(code));
+}
+
+void finishFrame(InputThread& input, Device& device, std::int64_t time) {
+  Frame frame{.device = device.id,
+              .route = time >= device.heldFrom && time < device.heldUntil ? Route::grabbed
+                                                                          : Route::monitored,
+              .events = std::move(device.partial),
+              .tickets = {},
+              .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count()};
+  device.partial.clear();
+  frame.tickets.assign(frame.events.size(), 0);
+  for (std::size_t index = 0; index < frame.events.size(); ++index) {
+    const input_event& event = frame.events[index];
+    auto report = input.translator.translate(event.type, event.code, event.value);
+    if (!report || !reporting(input)) continue;
+    if (frame.route == Route::grabbed && isPress(*report)) {
+      report->ticket = frame.tickets[index] = input.nextTicket++;
+    }
+    hand(input, *report);
+  }
+  for (const input_event& event : frame.events) {
+    if (event.type == EV_KEY && event.code < KEY_CNT) track(device, event.code, event.value != 0);
+  }
+  pushFrame(input, std::move(frame));
+}
+
+// Reads what the device has; false once it is gone.
+bool readDevice(InputThread& input, Device& device) {
+  input_event events[64];
+  for (;;) {
+    const ssize_t size = ::read(device.fd.get(), events, sizeof events);
+    if (size < 0) return errno == EAGAIN || errno == EINTR;
+    if (size == 0) return false;
+    for (std::size_t index = 0; index < static_cast<std::size_t>(size) / sizeof(input_event);
+         ++index) {
+      const input_event& event = events[index];
+      if (event.type != EV_SYN) {
+        device.partial.push_back(event);
+      } else if (event.code == SYN_REPORT) {
+        finishFrame(input, device, stamp(event));
+      } else if (event.code == SYN_DROPPED) {
+        device.partial.clear();
+        resync(device);
+      }
+    }
+  }
+}
+
+Device* deviceById(InputThread& input, int id) {
+  for (const SharedDevice& device : input.devices) {
+    if (device->id == id) return device.get();
+  }
+  return nullptr;
+}
+
+void addDevice(InputThread& input, const std::string& path) {
+  for (const SharedDevice& device : input.devices) {
+    if (device->path == path) return;
+  }
+  SharedDevice device = openAt(path, input.nextId);
+  if (!device) return;
+  ++input.nextId;
+  input.devices.push_back(device);
+  publishDevices(input.devices);
+  resync(*device);
+  if (wantsHeld(input, *device)) tryGrab(*device);
+}
+
+void removeDevice(InputThread& input, int id) {
+  if (Device* device = deviceById(input, id)) {
+    for (int code = 0; code < KEY_CNT; ++code) track(*device, code, false);
+  }
+  std::erase_if(input.devices, [id](const SharedDevice& device) { return device->id == id; });
+  input.pipeline.forgetDevice(id);
+  publishDevices(input.devices);
+}
+
+void readHotplug(InputThread& input) {
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t size = ::read(input.inotify.get(), buffer, sizeof buffer);
+    if (size <= 0) return;
+    for (ssize_t offset = 0; offset < size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->len == 0 || !isEventNode(event->name)) continue;
+      addDevice(input, std::string(kInputDirectory) + "/" + event->name);
+    }
+  }
+}
+
+void writeStep(InputThread& input, const LiftStep& step) {
+  const input_event event{
+      .time = {}, .type = EV_KEY, .code = static_cast<__u16>(step.code), .value = step.value};
+  if (step.route == Route::posted) {
+    writeFrame(input.keyboard.get(), {event});
+    input.pipeline.keysDownOn(kPostingDevice).set(step.code, step.value != 0);
+    return;
+  }
+  Device* device = deviceById(input, step.device);
+  if (device == nullptr) return;
+  if (step.route == Route::monitored) {
+    // Written to the device itself, so that the compositor sees the change
+    // from the device that pressed the key; the helper reads it back.
+    writeFrame(device->fd.get(), {event});
+    return;
+  }
+  // Pressed again only while the user still holds it.
+  if (step.value != 0 && !keysDown(device->fd.get()).test(step.code)) return;
+  writeFrame(device->twin.get(), {event});
+  input.pipeline.keysDownOn(step.device).set(step.code, step.value != 0);
+}
+
+std::vector<ModifierHolder> modifierHolders(InputThread& input) {
+  std::vector<ModifierHolder> holders;
+  for (const SharedDevice& device : input.devices) {
+    const KeyBits onTwin = input.pipeline.keysDownOn(device->id);
+    holders.push_back({.device = device->id, .route = Route::grabbed, .down = onTwin});
+    if (device->grabbed) continue;
+    holders.push_back({.device = device->id,
+                       .route = Route::monitored,
+                       .down = keysDown(device->fd.get()) & ~onTwin});
+  }
+  holders.push_back({.device = kPostingDevice,
+                     .route = Route::posted,
+                     .down = input.pipeline.keysDownOn(kPostingDevice)});
+  return holders;
+}
+
+void writePosted(InputThread& input, const Output& output) {
+  const bool down = output.events.front().value != 0;
+  if (down) {
+    input.lift = liftFor(modifierHolders(input), kPostingDevice, output.flags);
+    for (const LiftStep& step : input.lift.before) writeStep(input, step);
+  }
+  writeFrame(input.keyboard.get(), output.events);
+  if (down) return;
+  for (const LiftStep& step : input.lift.after) writeStep(input, step);
+  input.lift = {};
+}
+
+void post(InputThread& input, const PostRequest& request) {
+  const auto code = codeOfProtocolKey(request.key);
+  if (!code || !input.keyboard) return;
+  Frame frame{.device = kPostingDevice,
+              .route = Route::posted,
+              .events = {{.time = {},
+                          .type = EV_KEY,
+                          .code = static_cast<__u16>(*code),
+                          .value = request.down ? 1 : 0}},
+              .tickets = {0},
+              .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count(),
+              .flags = request.flags};
+  if (reporting(input)) {
+    x11::InputEvent report{.type = request.down ? kEventKeyDown : kEventKeyUp,
+                           .keyCode = request.key,
+                           .flags = keystrokeFlags(request.flags)};
+    // Posted keys meet the chords as the user's do, while they are held.
+    if (request.down && !input.chords.empty())
+      report.ticket = frame.tickets[0] = input.nextTicket++;
+    hand(input, report);
+  }
+  pushFrame(input, std::move(frame));
+}
+
+void writeOutputs(InputThread& input) {
+  const bool wasReporting = reporting(input);
+  for (const Output& output : input.pipeline.drain(now())) {
+    if (output.device == kPostingDevice) {
+      writePosted(input, output);
+      continue;
+    }
+    if (Device* device = deviceById(input, output.device); device && device->twin) {
+      writeFrame(device->twin.get(), output.events);
+    }
+  }
+  if (wasReporting && !reporting(input)) stopReporting(input);
+}
+
+void takeMail(InputThread& input) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t size = ::read(wakeFd.get(), &count, sizeof count);
+  Mailbox mail;
+  {
+    std::lock_guard lock(sharedMutex);
+    std::swap(mail, mailbox);
+  }
+  for (const TapVerdict& verdict : mail.verdicts)
+    input.pipeline.decide(verdict.ticket, verdict.verdict);
+  if (mail.caughtUp) input.pipeline.resumeFiltering();
+  for (const PostRequest& request : mail.posts) post(input, request);
+  if (mail.chords) {
+    input.chords = std::move(*mail.chords);
+    applyChords(input);
+  }
+}
+
+int pollTimeout(const InputThread& input) {
+  const auto deadline = input.pipeline.nextDeadline();
+  if (!deadline) return -1;
+  const std::int64_t left = *deadline - now();
+  return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+}
+
+[[noreturn]] void serve(InputThread* input) {
+  std::vector<pollfd> sources;
+  for (;;) {
+    sources.clear();
+    sources.push_back({.fd = wakeFd.get(), .events = POLLIN, .revents = 0});
+    sources.push_back({.fd = input->inotify.get(), .events = POLLIN, .revents = 0});
+    for (const SharedDevice& device : input->devices) {
+      sources.push_back({.fd = device->fd.get(), .events = POLLIN, .revents = 0});
+    }
+    if (::poll(sources.data(), sources.size(), pollTimeout(*input)) < 0 && errno != EINTR) continue;
+    if ((sources[0].revents & POLLIN) != 0) takeMail(*input);
+    if ((sources[1].revents & POLLIN) != 0) readHotplug(*input);
+    std::vector<int> gone;
+    for (std::size_t index = 2; index < sources.size(); ++index) {
+      if (sources[index].revents == 0) continue;
+      Device* device = deviceById(*input, input->devices[index - 2]->id);
+      if (!readDevice(*input, *device)) {
+        gone.push_back(device->id);
+      } else if (device->grabPending && !device->grabbed) {
+        tryGrab(*device);
+      }
+    }
+    for (const int id : gone) removeDevice(*input, id);
+    writeOutputs(*input);
+  }
+}
+
+void wakeInputThread() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t size = ::write(wakeFd.get(), &one, sizeof one);
+}
+
+}  // namespace
+
+bool openInput() {
+  DIR* directory = ::opendir(kInputDirectory);
+  if (directory == nullptr) return false;
+  int id = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (!isEventNode(entry->d_name)) continue;
+    if (SharedDevice device = openAt(std::string(kInputDirectory) + "/" + entry->d_name, id)) {
+      openedDevices.push_back(std::move(device));
+      ++id;
+    }
+  }
+  ::closedir(directory);
+  return !openedDevices.empty();
+}
+
+void startInputThread(x11::EventHandover& handover, std::function<void()> wakeMain) {
+  wakeFd = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  auto* input = new InputThread;
+  input->handover = &handover;
+  input->wakeMain = std::move(wakeMain);
+  input->devices = std::move(openedDevices);
+  input->nextId = static_cast<int>(input->devices.size());
+  input->inotify = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ::inotify_add_watch(input->inotify.get(), kInputDirectory, IN_CREATE | IN_ATTRIB);
+  input->keyboard = createKeyboard();
+  publishDevices(input->devices);
+  // What the user holds when the thread starts, so that the first events
+  // carry the right flags.
+  KeyBits down;
+  bool capsLocked = false;
+  for (const SharedDevice& device : input->devices) {
+    down |= keysDown(device->fd.get());
+    capsLocked = capsLocked || capsLockLit(device->fd.get());
+  }
+  input->translator.setModifiers(modifierStateOfKeys(down, capsLocked));
+  for (const SharedDevice& device : input->devices) resync(*device);
+  std::thread(serve, input).detach();
+}
+
+void claimChords(std::vector<SwallowChord> chords) {
+  {
+    std::lock_guard lock(sharedMutex);
+    mailbox.chords = std::move(chords);
+  }
+  wakeInputThread();
+}
+
+void postKey(std::uint16_t key, bool down, FlagWord flags) {
+  {
+    std::lock_guard lock(sharedMutex);
+    mailbox.posts.push_back({.key = key, .down = down, .flags = flags});
+  }
+  wakeInputThread();
+}
+
+void sendVerdicts(std::vector<TapVerdict> verdicts, CaughtUp caughtUp) {
+  if (verdicts.empty() && caughtUp == CaughtUp::no) return;
+  {
+    std::lock_guard lock(sharedMutex);
+    mailbox.verdicts.insert(mailbox.verdicts.end(), verdicts.begin(), verdicts.end());
+    mailbox.caughtUp = mailbox.caughtUp || caughtUp == CaughtUp::yes;
+  }
+  wakeInputThread();
+}
+
+bool keyIsDownNow(std::uint16_t key) {
+  const auto code = codeOfProtocolKey(key);
+  return code && heldCount[*code].load() > 0;
+}
+
+FlagWord flagsNow() {
+  KeyBits down;
+  bool capsLocked = false;
+  for (const SharedDevice& device : deviceSnapshot()) {
+    down |= keysDown(device->fd.get());
+    capsLocked = capsLocked || capsLockLit(device->fd.get());
+  }
+  return x11::flagWord(modifierStateOfKeys(down, capsLocked));
+}
+
+}  // namespace platform::evdev

@@ -1,0 +1,429 @@
+// The desktop helper on the kernel's input devices, inside the test machine:
+// "hardware" made through uinput, a compositor that reads every device, and
+// the helper between them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_compositor.h"
+#include "fake_hardware.h"
+#include "helper_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Flag words as the reports carry them: 0x100 on every event, a modifier's
+// bit with the bit of its side.
+constexpr std::uint64_t kNoFlags = 0x100;
+constexpr std::uint64_t kLeftShift = 0x20000 | 0x2 | kNoFlags;
+constexpr std::uint64_t kLeftControl = 0x40000 | 0x1 | kNoFlags;
+constexpr std::uint64_t kKeypad = 0x200000 | kNoFlags;
+
+constexpr const char* kControlK = R"(swallow [{"mods":262144,"keys":[40]}])";
+// F14, protocol key 107: typed to mark a point in the report lines.
+constexpr int kMarkerKey = KEY_F14;
+constexpr const char* kMarkerLine = "ku 107";
+// F13, protocol key 105: typed until it reaches the compositor through the
+// helper's twin of the keyboard.
+constexpr int kProbeKey = KEY_F13;
+
+std::string line(const char* word, std::int64_t number) {
+  return std::string(word) + " " + std::to_string(number);
+}
+
+std::string line(const char* word, std::int64_t number, std::uint64_t flags) {
+  return line(word, number) + " " + std::to_string(flags);
+}
+
+bool isTwin(const std::string& device) {
+  return device.ends_with("(dictation-helper)");
+}
+
+class KernelInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+    keyboard = std::make_unique<FakeHardware>(HardwareKind::keyboard, "test keyboard");
+    mouse = std::make_unique<FakeHardware>(HardwareKind::mouse, "test mouse");
+    compositor = std::make_unique<FakeCompositor>();
+  }
+
+  void start(HelperOptions options = {}) {
+    options.controlled = false;
+    options.executable = HELPER_PATH;
+    helper = std::make_unique<HelperProcess>(options);
+    ASSERT_EQ(helper->nextLine(seconds(30)), "ready");
+  }
+
+  // The report lines up to a marker key typed now, without the marker's own.
+  std::vector<std::string> linesToMarker() {
+    keyboard->tap(kMarkerKey);
+    std::vector<std::string> lines;
+    while (auto next = helper->nextLine(seconds(10))) {
+      if (*next == kMarkerLine) {
+        if (!lines.empty() && lines.back().starts_with("kd 107 ")) lines.pop_back();
+        return lines;
+      }
+      lines.push_back(*next);
+    }
+    ADD_FAILURE() << "the marker key was not reported";
+    return lines;
+  }
+
+  // Sends the chord list and waits until the helper holds the keyboard: the
+  // probe key then reaches the compositor from the keyboard's twin.
+  void swallowAndWaitHeld(const std::string& command) {
+    helper->sendLine(command);
+    const bool held = compositor->readUntil(
+        [&] {
+          keyboard->tap(kProbeKey);
+          compositor->readFor(milliseconds(20));
+          const auto& keys = compositor->seatKeys();
+          return !keys.empty() && keys.back().code == kProbeKey && isTwin(keys.back().device);
+        },
+        seconds(10));
+    ASSERT_TRUE(held) << "the keyboard never came through the helper";
+    linesToMarker();
+  }
+
+  // The seat's key changes since mark, without the marker's and the probe's.
+  std::vector<SeatKey> seatKeysSince(std::size_t mark) const {
+    std::vector<SeatKey> keys = compositor->since(mark);
+    std::erase_if(
+        keys, [](const SeatKey& key) { return key.code == kMarkerKey || key.code == kProbeKey; });
+    return keys;
+  }
+
+  // Waits for count of them, and a little longer for any beyond.
+  std::vector<SeatKey> seatKeysAfter(std::size_t mark, std::size_t count) {
+    compositor->readUntil([&] { return seatKeysSince(mark).size() >= count; });
+    compositor->readFor(milliseconds(100));
+    return seatKeysSince(mark);
+  }
+
+  // Types actions that each change the seat, a few at a time, so that no
+  // reader's buffer in the kernel overflows while the machine's one
+  // processor runs the typist.
+  void typePaced(const std::vector<KeyAction>& actions) {
+    constexpr std::size_t kChunk = 8;
+    const std::size_t mark = compositor->mark();
+    for (std::size_t begin = 0; begin < actions.size(); begin += kChunk) {
+      const std::size_t end = std::min(actions.size(), begin + kChunk);
+      keyboard->send({actions.begin() + static_cast<std::ptrdiff_t>(begin),
+                      actions.begin() + static_cast<std::ptrdiff_t>(end)});
+      ASSERT_TRUE(compositor->readUntil([&] { return seatKeysSince(mark).size() >= end; }))
+          << "the compositor saw " << seatKeysSince(mark).size() << " of " << end;
+    }
+  }
+
+  std::unique_ptr<FakeHardware> keyboard;
+  std::unique_ptr<FakeHardware> mouse;
+  std::unique_ptr<FakeCompositor> compositor;
+  std::unique_ptr<HelperProcess> helper;
+};
+
+struct ReportCase {
+  const char* name;
+  HardwareKind device;
+  std::vector<KeyAction> actions;
+  std::vector<std::string> lines;
+};
+
+TEST_F(KernelInput, ReportsEveryKeyAndExtraButtonWithTheNumberingOfX11) {
+  const std::vector<ReportCase> cases = {
+      {"a shifted letter and its auto-repeat",
+       HardwareKind::keyboard,
+       {{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 2}, {KEY_A, 0}, {KEY_LEFTSHIFT, 0}},
+       {line("fl", 56, kLeftShift), line("kd", 0, kLeftShift), line("kd", 0, kLeftShift),
+        line("ku", 0), line("fl", 56, kNoFlags)}},
+      {"a held modifier's auto-repeat changes nothing",
+       HardwareKind::keyboard,
+       {{KEY_LEFTCTRL, 1}, {KEY_LEFTCTRL, 2}, {KEY_LEFTCTRL, 0}},
+       {line("fl", 59, kLeftControl), line("fl", 59, kNoFlags)}},
+      {"the keypad's Enter",
+       HardwareKind::keyboard,
+       {{KEY_KPENTER, 1}, {KEY_KPENTER, 0}},
+       {line("kd", 76, kKeypad), line("ku", 76)}},
+      {"extra buttons but not the left one",
+       HardwareKind::mouse,
+       {{BTN_LEFT, 1},
+        {BTN_LEFT, 0},
+        {BTN_MIDDLE, 1},
+        {BTN_MIDDLE, 0},
+        {BTN_SIDE, 1},
+        {BTN_SIDE, 0},
+        {BTN_EXTRA, 1},
+        {BTN_EXTRA, 0}},
+       {line("md", 2), line("mu", 2), line("md", 3), line("mu", 3), line("md", 4), line("mu", 4)}},
+  };
+  start();
+  for (const ReportCase& report : cases) {
+    SCOPED_TRACE(report.name);
+    (report.device == HardwareKind::keyboard ? keyboard : mouse)->send(report.actions);
+    EXPECT_EQ(linesToMarker(), report.lines);
+  }
+}
+
+TEST_F(KernelInput, PicksUpAKeyboardPluggedInWhileItRuns) {
+  start();
+  FakeHardware later(HardwareKind::keyboard, "keyboard plugged in later");
+  std::vector<std::string> lines;
+  for (int attempt = 0; attempt < 50 && lines.empty(); ++attempt) {
+    later.tap(KEY_B);
+    for (const std::string& seen : linesToMarker()) {
+      if (seen == line("kd", 11, kNoFlags)) lines.push_back(seen);
+    }
+  }
+  EXPECT_FALSE(lines.empty()) << "no key of the new keyboard was reported";
+}
+
+struct SwallowCase {
+  const char* name;
+  const char* command;
+  HardwareKind device;
+  std::vector<KeyAction> actions;
+  std::vector<std::string> lines;
+  std::vector<SeatKey> seatKeys;  // what the compositor sees
+};
+
+TEST_F(KernelInput, SwallowsTheChordsAndPassesEverythingElse) {
+  const std::vector<SwallowCase> cases = {
+      {"Control+K with its repeat and release, then a letter",
+       kControlK,
+       HardwareKind::keyboard,
+       {{KEY_LEFTCTRL, 1},
+        {KEY_K, 1},
+        {KEY_K, 2},
+        {KEY_K, 0},
+        {KEY_LEFTCTRL, 0},
+        {KEY_A, 1},
+        {KEY_A, 0}},
+       {line("fl", 59, kLeftControl), line("kd", 40, kLeftControl), line("kd", 40, kLeftControl),
+        line("ku", 40), line("fl", 59, kNoFlags), line("kd", 0, kNoFlags), line("ku", 0)},
+       {{KEY_LEFTCTRL, true}, {KEY_LEFTCTRL, false}, {KEY_A, true}, {KEY_A, false}}},
+      {"K without Control passes",
+       kControlK,
+       HardwareKind::keyboard,
+       {{KEY_K, 1}, {KEY_K, 0}},
+       {line("kd", 40, kNoFlags), line("ku", 40)},
+       {{KEY_K, true}, {KEY_K, false}}},
+      {"a chord that a modifier completes while its key repeats",
+       kControlK,
+       HardwareKind::keyboard,
+       {{KEY_K, 1}, {KEY_LEFTCTRL, 1}, {KEY_K, 2}, {KEY_K, 0}, {KEY_LEFTCTRL, 0}},
+       {line("kd", 40, kNoFlags), line("fl", 59, kLeftControl), line("kd", 40, kLeftControl),
+        line("ku", 40), line("fl", 59, kNoFlags)},
+       // The release goes on: the compositor saw the press.
+       {{KEY_K, true}, {KEY_LEFTCTRL, true}, {KEY_K, false}, {KEY_LEFTCTRL, false}}},
+      {"a button chord takes the mouse's back button and passes the middle one",
+       R"(swallow [{"buttons":[3]}])",
+       HardwareKind::mouse,
+       {{BTN_SIDE, 1}, {BTN_SIDE, 0}, {BTN_MIDDLE, 1}, {BTN_MIDDLE, 0}},
+       {line("md", 3), line("mu", 3), line("md", 2), line("mu", 2)},
+       {{BTN_MIDDLE, true}, {BTN_MIDDLE, false}}},
+  };
+  start();
+  for (const SwallowCase& swallow : cases) {
+    SCOPED_TRACE(swallow.name);
+    swallowAndWaitHeld(swallow.command);
+    const std::size_t mark = compositor->mark();
+    (swallow.device == HardwareKind::keyboard ? keyboard : mouse)->send(swallow.actions);
+    EXPECT_EQ(linesToMarker(), swallow.lines);
+    EXPECT_EQ(seatKeysAfter(mark, swallow.seatKeys.size()), swallow.seatKeys);
+    EXPECT_TRUE(compositor->seatDown().empty());
+  }
+}
+
+TEST_F(KernelInput, PassesEveryEventInOrderWhileHoldingTheKeyboard) {
+  start();
+  swallowAndWaitHeld(kControlK);
+  const int keys[] = {KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y, KEY_LEFTSHIFT};
+  std::vector<KeyAction> actions;
+  std::vector<SeatKey> expected;
+  // Overlapping presses and releases, as fast typing gives them.
+  for (int round = 0; round < 60; ++round) {
+    const int first = keys[round % 7];
+    const int second = keys[(round + 3) % 7];
+    for (const KeyAction action :
+         {KeyAction{first, 1}, KeyAction{second, 1}, KeyAction{first, 0}, KeyAction{second, 0}}) {
+      actions.push_back(action);
+      expected.push_back({action.code, action.value == 1, {}, {}});
+    }
+  }
+  const std::size_t mark = compositor->mark();
+  typePaced(actions);
+  EXPECT_EQ(seatKeysAfter(mark, expected.size()), expected);
+}
+
+TEST_F(KernelInput, KeysHeldWhileTheDevicesAreTakenOrGivenBackAreReleasedForTheCompositor) {
+  start();
+  // Held before the chords come: the keyboard is taken only once it is let go.
+  keyboard->press(KEY_A);
+  helper->sendLine(kControlK);
+  compositor->readFor(milliseconds(300));
+  keyboard->release(KEY_A);
+  compositor->readUntil([&] { return compositor->seatDown().empty(); });
+  EXPECT_TRUE(compositor->seatDown().empty()) << "A stayed down";
+  swallowAndWaitHeld(kControlK);
+  // Held while the chords go: the twin lets go of it when the user does.
+  keyboard->press(KEY_B);
+  compositor->readUntil([&] { return compositor->seatDown().contains(KEY_B); });
+  helper->sendLine("swallow []");
+  compositor->readFor(milliseconds(300));
+  keyboard->release(KEY_B);
+  EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }))
+      << "B stayed down";
+}
+
+TEST_F(KernelInput, InputPassesUnfilteredWhileTheParentDoesNotReadAndTheTapLearnsOfIt) {
+  HelperOptions options;
+  options.outputPipeSize = 4096;
+  start(options);
+  swallowAndWaitHeld(kControlK);
+  // More report lines than the pipe holds, with nobody reading them.
+  std::vector<KeyAction> actions;
+  for (int round = 0; round < 400; ++round) actions.insert(actions.end(), {{KEY_J, 1}, {KEY_J, 0}});
+  const std::size_t mark = compositor->mark();
+  typePaced(actions);
+  keyboard->send({{KEY_LEFTCTRL, 1}, {KEY_K, 1}, {KEY_K, 0}, {KEY_LEFTCTRL, 0}});
+  // 800 key changes of J, then Control and K: the chord is not swallowed
+  // while the helper cannot report.
+  const std::vector<SeatKey> seen = seatKeysAfter(mark, 804);
+  ASSERT_EQ(seen.size(), 804u);
+  EXPECT_EQ(std::vector<SeatKey>(seen.end() - 4, seen.end()),
+            (std::vector<SeatKey>{
+                {KEY_LEFTCTRL, true}, {KEY_K, true}, {KEY_K, false}, {KEY_LEFTCTRL, false}}));
+  bool switchedOff = false;
+  while (auto next = helper->nextLine(seconds(10))) {
+    if (*next == line("mods", kNoFlags)) {
+      switchedOff = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(switchedOff) << "no mods line after the unreported input";
+  // Filtering again.
+  const std::size_t after = compositor->mark();
+  keyboard->send({{KEY_LEFTCTRL, 1}, {KEY_K, 1}, {KEY_K, 0}, {KEY_LEFTCTRL, 0}});
+  EXPECT_EQ(seatKeysAfter(after, 2),
+            (std::vector<SeatKey>{{KEY_LEFTCTRL, true}, {KEY_LEFTCTRL, false}}));
+}
+
+TEST_F(KernelInput, AKilledHelperLeavesNoKeyDownAndTheKeyboardFree) {
+  start();
+  swallowAndWaitHeld(kControlK);
+  keyboard->send({{KEY_LEFTSHIFT, 1}, {KEY_A, 1}});
+  ASSERT_TRUE(compositor->readUntil([&] {
+    return compositor->seatDown() == std::set<int>{KEY_LEFTSHIFT, KEY_A};
+  }));
+  ::kill(helper->pid(), SIGKILL);
+  helper->waitExit();
+  EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }))
+      << "keys stayed down after the helper died";
+  keyboard->send({{KEY_A, 0}, {KEY_LEFTSHIFT, 0}});
+  const std::size_t mark = compositor->mark();
+  keyboard->tap(KEY_X);
+  const std::vector<SeatKey> seen = seatKeysAfter(mark, 2);
+  ASSERT_EQ(seen, (std::vector<SeatKey>{{KEY_X, true}, {KEY_X, false}}));
+  EXPECT_EQ(seen[0].device, "test keyboard");
+}
+
+struct KeystrokeCase {
+  const char* name;
+  const char* chords;  // the chord command sent first
+  const char* command;
+  int key;
+  std::set<int> modifiers;  // down on the seat with the key
+  std::string line;
+};
+
+TEST_F(KernelInput, PostedKeystrokesCarryExactlyTheirOwnModifiersWhileTheUserHoldsShift) {
+  const std::vector<KeystrokeCase> cases = {
+      {"paste, keyboard not held",
+       "swallow []",
+       "paste",
+       KEY_V,
+       {KEY_LEFTCTRL},
+       line("kd", 9, kLeftControl)},
+      {"enter, keyboard not held", "swallow []", "enter", KEY_ENTER, {}, line("kd", 36, kNoFlags)},
+      {"paste, keyboard held",
+       kControlK,
+       "paste",
+       KEY_V,
+       {KEY_LEFTCTRL},
+       line("kd", 9, kLeftControl)},
+      {"enter, keyboard held", kControlK, "enter", KEY_ENTER, {}, line("kd", 36, kNoFlags)},
+  };
+  start();
+  for (const KeystrokeCase& keystroke : cases) {
+    SCOPED_TRACE(keystroke.name);
+    if (std::string(keystroke.chords) == "swallow []") {
+      helper->sendLine(keystroke.chords);
+      linesToMarker();
+    } else {
+      swallowAndWaitHeld(keystroke.chords);
+    }
+    keyboard->press(KEY_LEFTSHIFT);
+    ASSERT_TRUE(
+        compositor->readUntil([&] { return compositor->seatDown().contains(KEY_LEFTSHIFT); }));
+    const std::size_t mark = compositor->mark();
+    helper->sendLine(keystroke.command);
+    const auto keyUp = [&] {
+      const auto keys = compositor->since(mark);
+      return std::any_of(keys.begin(), keys.end(), [&](const SeatKey& key) {
+        return key.code == keystroke.key && !key.down;
+      });
+    };
+    ASSERT_TRUE(compositor->readUntil(keyUp));
+    for (const SeatKey& key : compositor->since(mark)) {
+      if (key.code == keystroke.key && key.down) {
+        std::set<int> modifiers = key.heldBefore;
+        EXPECT_EQ(modifiers, keystroke.modifiers);
+      }
+    }
+    EXPECT_TRUE(compositor->readUntil([&] {
+      return compositor->seatDown() == std::set<int>{KEY_LEFTSHIFT};
+    })) << "the user's Shift is not down again";
+    const std::vector<std::string> lines = linesToMarker();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), keystroke.line), lines.end())
+        << ::testing::PrintToString(lines);
+    keyboard->release(KEY_LEFTSHIFT);
+    EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
+  }
+}
+
+TEST(KernelInputPermission, SaysDeniedWhenNoDeviceCanBeRead) {
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::close(output[0]);
+    // Nobody: the device nodes belong to root alone, and there is no display.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    ::setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+    ::execl(HELPER_PATH, HELPER_PATH, nullptr);
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t size; (size = ::read(output[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, size);
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(text, "denied\n");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
