@@ -86,20 +86,38 @@ void focusWithText(const char* widget, const std::string& text, int caret) {
   window.command({{"command", "select"}, {"widget", widget}, {"caret", caret}});
 }
 
-// One request after another, each answered before the next is sent. A reply
-// without the field (a query ran out of time) did less work than the others:
-// the counter "without_field" says how many there were.
-void answerContext(benchmark::State& state, ChildProcess& child,
-                   bool (*readField)(const std::string& reply)) {
+// Sends one "context" request to child and waits for its reply; false when
+// the reply has no field.
+bool requestContext(ChildProcess& child, std::int64_t id,
+                    bool (*readField)(const std::string& reply)) {
+  const std::string request = "context " + std::to_string(id);
+  child.send(request + "\n");
+  // The helper also reports the keys that the paste benchmarks posted.
+  std::string reply = child.readLine();
+  while (!reply.starts_with(request + " ")) reply = child.readLine();
+  return readField(reply);
+}
+
+// One request after another, each answered before the next is sent; only the
+// measured child's requests are timed. Each is followed by an untimed request
+// to the other child, so that the helper and the baseline meet the same
+// machine, request by request, however its load moves. A reply without the
+// field (a query ran out of time) did less work than the others: the counter
+// "without_field" says how many there were.
+struct Contender {
+  ChildProcess& child;
+  bool (*readField)(const std::string& reply);
+};
+
+void answerContext(benchmark::State& state, Contender measured, Contender other) {
   std::int64_t id = 0;
   std::int64_t withoutField = 0;
   for (auto _ : state) {
-    const std::string request = "context " + std::to_string(++id);
-    child.send(request + "\n");
-    // The helper also reports the keys that the paste benchmarks posted.
-    std::string reply = child.readLine();
-    while (!reply.starts_with(request + " ")) reply = child.readLine();
-    if (!readField(reply)) ++withoutField;
+    const auto start = std::chrono::steady_clock::now();
+    if (!requestContext(measured.child, ++id, measured.readField)) ++withoutField;
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    requestContext(other.child, id, other.readField);
   }
   state.counters["without_field"] = static_cast<double>(withoutField);
 }
@@ -129,14 +147,22 @@ std::string largeText() {
   return text;
 }
 
+Contender helper() {
+  return {desktop().helper, helperReadField};
+}
+
+Contender baseline() {
+  return {desktop().baseline, baselineReadField};
+}
+
 void BM_Context_Gtk3Entry_Helper(benchmark::State& state) {
   entryText();
-  answerContext(state, desktop().helper, helperReadField);
+  answerContext(state, helper(), baseline());
 }
 
 void BM_Context_Gtk3Entry_Baseline(benchmark::State& state) {
   entryText();
-  answerContext(state, desktop().baseline, baselineReadField);
+  answerContext(state, baseline(), helper());
 }
 
 void largeView() {
@@ -146,12 +172,12 @@ void largeView() {
 
 void BM_Context_TextView1MiB_Helper(benchmark::State& state) {
   largeView();
-  answerContext(state, desktop().helper, helperReadField);
+  answerContext(state, helper(), baseline());
 }
 
 void BM_Context_TextView1MiB_Baseline(benchmark::State& state) {
   largeView();
-  answerContext(state, desktop().baseline, baselineReadField);
+  answerContext(state, baseline(), helper());
 }
 
 // Sends lines to the helper and times until the window reports what done
@@ -196,10 +222,22 @@ void BM_Enter_Activates(benchmark::State& state) {
   timeToEvent(state, "enter\n", isActivation);
 }
 
-BENCHMARK(BM_Context_Gtk3Entry_Helper)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Context_Gtk3Entry_Baseline)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Context_TextView1MiB_Helper)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Context_TextView1MiB_Baseline)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Context_Gtk3Entry_Helper)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Context_Gtk3Entry_Baseline)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Context_TextView1MiB_Helper)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Context_TextView1MiB_Baseline)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste_TextLands)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteThenEnter_ActivatesWithText)
     ->Iterations(20)

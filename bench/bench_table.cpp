@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,18 @@ const std::vector<Figure>& figures() {
        Source{"BM_X11KeyToReport", "baseline_us", Unit::microseconds},
        Kind::timeRatio,
        1.5},
+      {"Linux: \"context\" on a focused GTK 3 entry, against the bare X and libatspi calls of "
+       "the same snapshot",
+       time("BM_Context_Gtk3Entry_Helper"), time("BM_Context_Gtk3Entry_Baseline"), Kind::timeRatio,
+       1.3},
+      {"- same, on a focused 1 MiB GTK 3 text view", time("BM_Context_TextView1MiB_Helper"),
+       time("BM_Context_TextView1MiB_Baseline"), Kind::timeRatio, 1.3},
+      {"Linux: \"paste\" to the text in a GTK 3 entry", time("BM_Paste_TextLands"), std::nullopt,
+       Kind::amount, std::nullopt},
+      {"- \"paste\" then \"enter\" to the activation with the text, against a lone \"enter\" "
+       "(the held Return)",
+       time("BM_PasteThenEnter_ActivatesWithText"), time("BM_Enter_Activates"), Kind::difference,
+       std::nullopt},
       {"Resident memory after \"ready\"",
        {"BM_ResidentMemory", "ready_mib", Unit::mebibytes},
        Source{"BM_ResidentMemory", "baseline_mib", Unit::mebibytes},
@@ -169,7 +183,11 @@ std::map<std::string, json> medians(const std::vector<std::string>& files) {
   std::map<std::string, json> found;
   for (const std::string& path : files) {
     std::ifstream file(path);
-    const json results = json::parse(file);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Google Benchmark writes the coefficient of variation of a counter that
+    // is always 0 as a bare NaN, which is no JSON; no median is one.
+    text = std::regex_replace(text, std::regex(R"(: -?NaN\b)"), ": null");
+    const json results = json::parse(text);
     for (const json& entry : results.at("benchmarks")) {
       if (entry.value("aggregate_name", "") == "median") found[entry.at("run_name")] = entry;
     }

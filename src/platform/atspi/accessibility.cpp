@@ -27,12 +27,6 @@ using atspi::Clock;
 constexpr AxError kAxErrorIllegalArgument = -25201;
 constexpr AxError kAxErrorCannotComplete = -25204;
 
-// What one visit read answers the request for a related value that follows
-// within this time, without a second visit: the selection read with a text,
-// the window and its title read with the front application. A snapshot's
-// parts then belong to one state of the desktop.
-constexpr auto kReadTogether = std::chrono::milliseconds(100);
-
 // What the backend knows of one AT-SPI element. Touched on the backend thread
 // only, apart from accessible's address and role, fixed before the element
 // is handed out.
@@ -260,7 +254,10 @@ AxRef axCreateSystemWide() {
 }
 
 AxRef axCreateApplication(pid_t pid) {
-  return makeElement(Kind::application, std::make_shared<Element>(), pid);
+  auto element = std::make_shared<Element>();
+  element->accessible = atspi::takeFrontApplication(pid);
+  element->lookedUp = static_cast<bool>(element->accessible);
+  return makeElement(Kind::application, std::move(element), pid);
 }
 
 AxError axSetMessagingTimeout(const AxObject* element, double seconds) {
@@ -297,7 +294,7 @@ AxError axCopyAttributeValue(const AxObject* element, const char* attribute, AxR
     return kAxErrorSuccess;
   }
   if (kind == Kind::application && name == "AXFocusedWindow") {
-    const std::optional<atspi::FrontWindow> front = atspi::frontSeenWithin(kReadTogether);
+    const std::optional<atspi::FrontWindow> front = atspi::frontSeenWithin(atspi::kReadTogether);
     if (front && front->pid == element->pid) {
       value = makeWindow(*front);
       return kAxErrorSuccess;
@@ -312,7 +309,7 @@ AxError axCopyAttributeValue(const AxObject* element, const char* attribute, AxR
     }
     const std::optional<AxRange> selection = std::exchange(element->selectionWithText, {});
     if (name == "AXSelectedTextRange" && selection &&
-        Clock::now() - element->textReadAt <= kReadTogether) {
+        Clock::now() - element->textReadAt <= atspi::kReadTogether) {
       value = makeRange(*selection);
       return kAxErrorSuccess;
     }

@@ -35,6 +35,13 @@ void start();
 inline constexpr std::chrono::seconds kStartBound{1};
 void awaitStart();
 
+// What one visit to the backend read answers a request for a related value
+// that follows within this time, without another visit: the selection read
+// with a text, the window and its title read with the front application, the
+// application found for a process. A snapshot's parts then belong to one
+// state of the desktop.
+inline constexpr std::chrono::milliseconds kReadTogether{100};
+
 // How much longer than its deadline a caller waits for work that is stuck in
 // something no timeout bounds (the X server).
 inline constexpr std::chrono::milliseconds kDeadlineGrace{100};

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/atspi/backend.h"
@@ -210,19 +211,33 @@ namespace {
 std::mutex recentLock;
 std::optional<FrontWindow> recent;  // guarded by recentLock
 std::chrono::steady_clock::time_point recentAt;
+// Guarded by recentLock. Never destroyed: releasing a reference needs the
+// backend thread, which may still run while the process exits.
+AccessibleRef& recentApplication = *new AccessibleRef;
 
 }  // namespace
 
-void rememberFront(const FrontWindow& front) {
+void rememberFront(const FrontWindow& front, AccessibleRef application) {
+  AccessibleRef replaced;
   const std::lock_guard<std::mutex> guard(recentLock);
   recent = front;
   recentAt = std::chrono::steady_clock::now();
+  replaced = std::exchange(recentApplication, std::move(application));
 }
 
 std::optional<FrontWindow> frontSeenWithin(std::chrono::steady_clock::duration age) {
   const std::lock_guard<std::mutex> guard(recentLock);
   if (!recent || std::chrono::steady_clock::now() - recentAt > age) return std::nullopt;
   return recent;
+}
+
+AccessibleRef takeFrontApplication(pid_t pid) {
+  const std::lock_guard<std::mutex> guard(recentLock);
+  if (!recent || recent->pid != pid ||
+      std::chrono::steady_clock::now() - recentAt > kReadTogether) {
+    return {};
+  }
+  return std::exchange(recentApplication, {});
 }
 
 }  // namespace platform::atspi

@@ -3,7 +3,8 @@
 // input focus.
 //
 // Threads: frontWindow on the backend thread only (it uses the backend's X
-// connection); rememberFront and frontSeenWithin on any thread.
+// connection); rememberFront, frontSeenWithin and takeFrontApplication on any
+// thread.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include "platform/atspi/backend.h"
 
 namespace platform::atspi {
 
@@ -29,7 +32,13 @@ std::optional<FrontWindow> frontWindow();
 // The front window as the last look at the workspace found it, for the
 // window queries of the same snapshot that follow that look: they need no
 // second visit to the X server. Any thread; guarded by a lock of its own.
-void rememberFront(const FrontWindow& front);
+// The application's accessible found with it, if any, is handed on once: to
+// the application element of the same process that the snapshot creates next,
+// so that its focused element needs no second search of the desktop.
+void rememberFront(const FrontWindow& front, AccessibleRef application);
 std::optional<FrontWindow> frontSeenWithin(std::chrono::steady_clock::duration age);
+// The application remembered with the front window, if it belongs to pid and
+// was found within kReadTogether; null otherwise.
+AccessibleRef takeFrontApplication(pid_t pid);
 
 }  // namespace platform::atspi

@@ -12,35 +12,29 @@
 
 namespace platform {
 
-namespace {
-
-std::optional<std::string> accessibleName(pid_t pid, atspi::Clock::time_point deadline) {
-  if (!atspi::accessibilityAvailable()) return std::nullopt;
-  const atspi::AccessibleRef application = atspi::applicationOf(pid, deadline);
-  if (!application) return std::nullopt;
-  return atspi::nameOf(application.get(), deadline);
-}
-
-}  // namespace
-
 std::optional<RunningApplication> frontmostApplication() {
   struct Front {
     atspi::FrontWindow window;
     RunningApplication application;
+    atspi::AccessibleRef accessible;
   };
   std::optional<std::optional<Front>> front = atspi::onBackend(
       atspi::globalTimeout(), [](atspi::Clock::time_point deadline) -> std::optional<Front> {
         std::optional<atspi::FrontWindow> window = atspi::frontWindow();
         if (!window) return std::nullopt;
+        atspi::AccessibleRef accessible;
         std::optional<std::string> name;
-        if (window->pid) name = accessibleName(*window->pid, deadline);
+        if (window->pid && atspi::accessibilityAvailable()) {
+          accessible = atspi::applicationOf(*window->pid, deadline);
+          if (accessible) name = atspi::nameOf(accessible.get(), deadline);
+        }
         RunningApplication application =
             atspi::describeApplication(window->pid, std::move(name), window->applicationId,
                                        window->instanceName, window->className);
-        return Front{std::move(*window), std::move(application)};
+        return Front{std::move(*window), std::move(application), std::move(accessible)};
       });
   if (!front || !*front) return std::nullopt;
-  atspi::rememberFront((*front)->window);
+  atspi::rememberFront((*front)->window, std::move((*front)->accessible));
   return std::move((*front)->application);
 }
 
