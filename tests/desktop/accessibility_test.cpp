@@ -162,10 +162,7 @@ TEST_P(ContextAroundCaret, CountsUtf16UnitsInEveryWidget) {
   }
 }
 
-// GTK 4's selection in the entry or text view was once read back as a bare
-// caret in CI (issue 16 keeps it open); until that is understood the case runs
-// on GTK 3 and Qt 5 only.
-INSTANTIATE_TEST_SUITE_P(Toolkits, ContextAroundCaret, testing::Values(kToolkits[0], kToolkits[2]),
+INSTANTIATE_TEST_SUITE_P(Toolkits, ContextAroundCaret, testing::ValuesIn(kToolkits),
                          toolkitName);
 
 struct ApplicationCase {

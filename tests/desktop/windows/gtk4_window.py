@@ -73,6 +73,8 @@ class Window(Gtk.Window):
         self.connect("notify::is-active", self.on_active)
         self.connect("close-request", lambda _: self.quit())
         self.ready = False
+        self.held_selection = None  # (widget name, anchor, caret)
+        self.hold_timer = None
 
     def quit(self):
         self.destroy()
@@ -108,6 +110,7 @@ class Window(Gtk.Window):
 
     def run(self, command):
         kind = command["command"]
+        self.held_selection = None
         if kind == "quit":
             self.quit()
             return
@@ -118,13 +121,45 @@ class Window(Gtk.Window):
             widget.get_buffer().set_text(command["text"])
         elif kind == "set-text":
             widget.set_text(command["text"])
-        elif kind == "select" and widget is self.text:
-            buffer = widget.get_buffer()
-            caret = buffer.get_iter_at_offset(command["caret"])
-            anchor = buffer.get_iter_at_offset(command.get("anchor", command["caret"]))
-            buffer.select_range(caret, anchor)
         elif kind == "select":
-            widget.select_region(command.get("anchor", command["caret"]), command["caret"])
+            anchor = command.get("anchor", command["caret"])
+            self.hold_selection(command["widget"], anchor, command["caret"])
+
+    def select(self, widget, anchor, caret):
+        if widget is self.text:
+            buffer = widget.get_buffer()
+            buffer.select_range(buffer.get_iter_at_offset(caret), buffer.get_iter_at_offset(anchor))
+        else:
+            widget.select_region(anchor, caret)
+
+    def selection(self, widget):
+        """The selected characters as (start, end); (caret, caret) when none."""
+        if widget is self.text:
+            buffer = widget.get_buffer()
+            ends = (buffer.get_iter_at_mark(buffer.get_selection_bound()).get_offset(),
+                    buffer.get_iter_at_mark(buffer.get_insert()).get_offset())
+            return (min(ends), max(ends))
+        return widget.get_selection_bounds() or (widget.get_position(), widget.get_position())
+
+    def hold_selection(self, name, anchor, caret):
+        # GTK 4 collapses a selection when the X primary selection goes to
+        # another owner, and under load that happened in CI shortly after a
+        # select. The selection a test asked for is kept until its next command.
+        self.select(self.widgets[name], anchor, caret)
+        self.held_selection = (name, anchor, caret)
+        if self.hold_timer is None:
+            self.hold_timer = GLib.timeout_add(50, self.check_held_selection)
+
+    def check_held_selection(self):
+        if self.held_selection is None:
+            self.hold_timer = None
+            return False
+        name, anchor, caret = self.held_selection
+        held = self.selection(self.widgets[name])
+        if held != (min(anchor, caret), max(anchor, caret)):
+            emit("selection-restored", widget=name, found=list(held))
+            self.select(self.widgets[name], anchor, caret)
+        return True
 
 
 def main():
