@@ -124,6 +124,25 @@ void FakeCompositor::readFor(std::chrono::milliseconds duration) {
   readUntil([] { return false; }, duration);
 }
 
+bool FakeCompositor::setLed(const std::string& deviceName, int led, bool on) {
+  openNew();
+  for (const Device& device : devices_) {
+    if (device.fd < 0 || device.name != deviceName) continue;
+    const int fd = ::open(device.node.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    input_event events[2] = {};
+    events[0].type = EV_LED;
+    events[0].code = static_cast<__u16>(led);
+    events[0].value = on ? 1 : 0;
+    events[1].type = EV_SYN;
+    events[1].code = SYN_REPORT;
+    const bool written = ::write(fd, events, sizeof events) == sizeof events;
+    ::close(fd);
+    return written;
+  }
+  return false;
+}
+
 std::set<int> FakeCompositor::seatDown() const {
   std::set<int> down;
   for (const auto& [code, count] : seatCount_) {

@@ -48,6 +48,9 @@ class FakeCompositor {
   // The seat keys since mark (an index into seatKeys), and a mark for now.
   std::vector<SeatKey> since(std::size_t mark) const;
   std::size_t mark() const { return seatKeys_.size(); }
+  // Sets a lock LED on the device of that name, as a compositor does on every
+  // keyboard of the seat; false when there is no such device.
+  bool setLed(const std::string& deviceName, int led, bool on);
 
  private:
   struct Device {

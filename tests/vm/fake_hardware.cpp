@@ -63,6 +63,10 @@ FakeHardware::FakeHardware(HardwareKind kind, const std::string& name) {
     ::closedir(entries);
   }
   EXPECT_FALSE(node_.empty()) << "no event node for " << name;
+  // devtmpfs makes the node a moment after the device exists.
+  for (int attempt = 0; attempt < 200 && ::access(node_.c_str(), R_OK) != 0; ++attempt) {
+    ::usleep(10'000);
+  }
 }
 
 FakeHardware::~FakeHardware() {
@@ -84,4 +88,13 @@ void FakeHardware::send(const std::vector<KeyAction>& actions) {
 void FakeHardware::move(int dx, int dy) {
   writeEvents(fd_,
               {event(EV_REL, REL_X, dx), event(EV_REL, REL_Y, dy), event(EV_SYN, SYN_REPORT, 0)});
+}
+
+bool FakeHardware::ledLit(int led) const {
+  const int fd = ::open(node_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char leds[LED_CNT / 8 + 1] = {};
+  const bool read = ::ioctl(fd, EVIOCGLED(sizeof leds), leds) >= 0;
+  ::close(fd);
+  return read && (leds[led / 8] >> (led % 8) & 1) != 0;
 }

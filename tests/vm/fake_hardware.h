@@ -31,6 +31,7 @@ class FakeHardware {
   void tap(int code) { send({{code, 1}, {code, 0}}); }
   void move(int dx, int dy);
   const std::string& node() const { return node_; }
+  bool ledLit(int led) const;
 
  private:
   int fd_ = -1;

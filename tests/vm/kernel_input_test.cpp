@@ -75,7 +75,7 @@ class KernelInput : public ::testing::Test {
       }
       lines.push_back(*next);
     }
-    ADD_FAILURE() << "the marker key was not reported";
+    ADD_FAILURE() << "the marker key was not reported after " << ::testing::PrintToString(lines);
     return lines;
   }
 
@@ -282,6 +282,17 @@ TEST_F(KernelInput, KeysHeldWhileTheDevicesAreTakenOrGivenBackAreReleasedForTheC
   keyboard->release(KEY_B);
   EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }))
       << "B stayed down";
+}
+
+TEST_F(KernelInput, ALockLedTheCompositorSetsOnTheTwinReachesTheKeyboardAndTheFlags) {
+  start();
+  swallowAndWaitHeld(kControlK);
+  ASSERT_TRUE(compositor->setLed("test keyboard (dictation-helper)", LED_CAPSL, true));
+  EXPECT_TRUE(compositor->readUntil([&] { return keyboard->ledLit(LED_CAPSL); }))
+      << "the keyboard's Caps Lock LED stayed dark";
+  keyboard->tap(KEY_A);
+  EXPECT_EQ(linesToMarker(),
+            (std::vector<std::string>{line("kd", 0, 0x10000 | kNoFlags), line("ku", 0)}));
 }
 
 TEST_F(KernelInput, InputPassesUnfilteredWhileTheParentDoesNotReadAndTheTapLearnsOfIt) {

@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -70,8 +71,10 @@ UniqueFd wakeFd;
 // by the input thread after it hands the key's events over.
 std::array<std::atomic<std::uint8_t>, KEY_CNT> heldCount{};
 
-// Devices opened by openInput, until the thread starts.
+// Devices opened by openInput and its watch of the directory, until the
+// thread starts.
 std::vector<SharedDevice> openedDevices;
+UniqueFd inotifyFd;
 
 struct InputThread {
   std::vector<SharedDevice> devices;
@@ -207,14 +210,22 @@ void resync(Device& device) {
   for (int code = 0; code < KEY_CNT; ++code) track(device, code, now.test(code));
 }
 
-void finishFrame(InputThread& input, Device& device, std::int64_t time) {
+// A frame read from a device, not yet reported.
+struct ReadFrame {
+  Device* device = nullptr;
+  std::int64_t time = 0;
+  std::vector<input_event> events;
+};
+
+void finishFrame(InputThread& input, ReadFrame read) {
+  Device& device = *read.device;
   Frame frame{.device = device.id,
-              .route = time >= device.heldFrom && time < device.heldUntil ? Route::grabbed
-                                                                          : Route::monitored,
-              .events = std::move(device.partial),
+              .route = read.time >= device.heldFrom && read.time < device.heldUntil
+                           ? Route::grabbed
+                           : Route::monitored,
+              .events = std::move(read.events),
               .tickets = {},
               .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count()};
-  device.partial.clear();
   frame.tickets.assign(frame.events.size(), 0);
   for (std::size_t index = 0; index < frame.events.size(); ++index) {
     const input_event& event = frame.events[index];
@@ -231,8 +242,28 @@ void finishFrame(InputThread& input, Device& device, std::int64_t time) {
   pushFrame(input, std::move(frame));
 }
 
-// Reads what the device has; false once it is gone.
-bool readDevice(InputThread& input, Device& device) {
+// After dropped events: keys the twin holds that the device no longer does
+// were released meanwhile.
+void releaseMissed(InputThread& input, Device& device) {
+  if (!device.twin) return;
+  Frame frame{.device = device.id,
+              .route = Route::grabbed,
+              .events = {},
+              .tickets = {},
+              .deadline = now(),
+              .flags = 0};
+  const KeyBits missed = input.pipeline.keysDownOn(device.id) & ~device.down;
+  for (int code = 0; code < KEY_CNT; ++code) {
+    if (!missed.test(code)) continue;
+    frame.events.push_back(
+        {.time = {}, .type = EV_KEY, .code = static_cast<__u16>(code), .value = 0});
+    frame.tickets.push_back(0);
+  }
+  if (!frame.events.empty()) pushFrame(input, std::move(frame));
+}
+
+// Reads what the device has into frames; false once it is gone.
+bool readDevice(InputThread& input, Device& device, std::vector<ReadFrame>& frames) {
   input_event events[64];
   for (;;) {
     const ssize_t size = ::read(device.fd.get(), events, sizeof events);
@@ -244,10 +275,12 @@ bool readDevice(InputThread& input, Device& device) {
       if (event.type != EV_SYN) {
         device.partial.push_back(event);
       } else if (event.code == SYN_REPORT) {
-        finishFrame(input, device, stamp(event));
+        frames.push_back({.device = &device, .time = stamp(event), .events = {}});
+        frames.back().events.swap(device.partial);
       } else if (event.code == SYN_DROPPED) {
         device.partial.clear();
         resync(device);
+        releaseMissed(input, device);
       }
     }
   }
@@ -409,29 +442,67 @@ int pollTimeout(const InputThread& input) {
   return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
 }
 
-[[noreturn]] void serve(InputThread* input) {
-  std::vector<pollfd> sources;
+// The compositor sets the lock LEDs on the twin, and writes to a held device
+// from anyone but the helper go nowhere: the helper passes them on.
+void forwardLeds(Device& device) {
+  input_event events[16];
   for (;;) {
-    sources.clear();
-    sources.push_back({.fd = wakeFd.get(), .events = POLLIN, .revents = 0});
-    sources.push_back({.fd = input->inotify.get(), .events = POLLIN, .revents = 0});
-    for (const SharedDevice& device : input->devices) {
-      sources.push_back({.fd = device->fd.get(), .events = POLLIN, .revents = 0});
+    const ssize_t size = ::read(device.twin.get(), events, sizeof events);
+    if (size <= 0) return;
+    std::vector<input_event> leds;
+    for (std::size_t index = 0; index < static_cast<std::size_t>(size) / sizeof(input_event);
+         ++index) {
+      if (events[index].type == EV_LED) leds.push_back(events[index]);
     }
-    if (::poll(sources.data(), sources.size(), pollTimeout(*input)) < 0 && errno != EINTR) continue;
-    if ((sources[0].revents & POLLIN) != 0) takeMail(*input);
-    if ((sources[1].revents & POLLIN) != 0) readHotplug(*input);
+    if (!leds.empty()) writeFrame(device.fd.get(), leds);
+  }
+}
+
+// Where each polled descriptor after the first two comes from.
+struct PollSource {
+  int device = 0;
+  bool twin = false;
+};
+
+[[noreturn]] void serve(InputThread* input) {
+  std::vector<pollfd> fds;
+  std::vector<PollSource> sources;
+  for (;;) {
+    fds.clear();
+    sources.clear();
+    fds.push_back({.fd = wakeFd.get(), .events = POLLIN, .revents = 0});
+    fds.push_back({.fd = input->inotify.get(), .events = POLLIN, .revents = 0});
+    for (const SharedDevice& device : input->devices) {
+      fds.push_back({.fd = device->fd.get(), .events = POLLIN, .revents = 0});
+      sources.push_back({.device = device->id, .twin = false});
+      if (!device->twin) continue;
+      fds.push_back({.fd = device->twin.get(), .events = POLLIN, .revents = 0});
+      sources.push_back({.device = device->id, .twin = true});
+    }
+    if (::poll(fds.data(), fds.size(), pollTimeout(*input)) < 0 && errno != EINTR) continue;
+    if ((fds[0].revents & POLLIN) != 0) takeMail(*input);
+    // Devices before new nodes: a device unplugged and another plugged in at
+    // the same node are let go of before the new one is opened.
     std::vector<int> gone;
-    for (std::size_t index = 2; index < sources.size(); ++index) {
-      if (sources[index].revents == 0) continue;
-      Device* device = deviceById(*input, input->devices[index - 2]->id);
-      if (!readDevice(*input, *device)) {
+    std::vector<ReadFrame> frames;
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+      if (fds[index + 2].revents == 0) continue;
+      Device* device = deviceById(*input, sources[index].device);
+      if (sources[index].twin) {
+        forwardLeds(*device);
+      } else if (!readDevice(*input, *device, frames)) {
         gone.push_back(device->id);
-      } else if (device->grabPending && !device->grabbed) {
-        tryGrab(*device);
       }
     }
+    // Frames of different devices in the order they happened.
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const ReadFrame& a, const ReadFrame& b) { return a.time < b.time; });
+    for (ReadFrame& frame : frames) finishFrame(*input, std::move(frame));
+    for (const SharedDevice& device : input->devices) {
+      if (device->grabPending && !device->grabbed) tryGrab(*device);
+    }
     for (const int id : gone) removeDevice(*input, id);
+    if ((fds[1].revents & POLLIN) != 0) readHotplug(*input);
     writeOutputs(*input);
   }
 }
@@ -444,6 +515,10 @@ void wakeInputThread() {
 }  // namespace
 
 bool openInput() {
+  // Watched before the first look, so that no node created meanwhile is
+  // missed; the thread opens what the watch reports.
+  inotifyFd = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ::inotify_add_watch(inotifyFd.get(), kInputDirectory, IN_CREATE | IN_ATTRIB);
   DIR* directory = ::opendir(kInputDirectory);
   if (directory == nullptr) return false;
   int id = 0;
@@ -465,8 +540,7 @@ void startInputThread(x11::EventHandover& handover, std::function<void()> wakeMa
   input->wakeMain = std::move(wakeMain);
   input->devices = std::move(openedDevices);
   input->nextId = static_cast<int>(input->devices.size());
-  input->inotify = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  ::inotify_add_watch(input->inotify.get(), kInputDirectory, IN_CREATE | IN_ATTRIB);
+  input->inotify = std::move(inotifyFd);
   input->keyboard = createKeyboard();
   publishDevices(input->devices);
   // What the user holds when the thread starts, so that the first events

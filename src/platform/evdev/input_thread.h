@@ -22,7 +22,7 @@ namespace platform::evdev {
 
 // How long a press of a held device waits for the tap's verdict before input
 // passes unfiltered and unreported until the main thread catches up.
-inline constexpr std::chrono::milliseconds kVerdictWait{50};
+inline constexpr std::chrono::milliseconds kVerdictWait{100};
 
 // Opens the readable keyboards and pointers; false when there is none.
 bool openInput();
