@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
-constexpr int kPressesPerRound = 200;
+constexpr int kPressesPerRound = 100;
 constexpr const char* kChord = "swallow [{\"mods\":262144,\"keys\":[40]}]\n";
 
 void emit(int fd, int type, int code, int value) {
@@ -121,6 +121,8 @@ int main() {
   if (helper == 0) {
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
+    ::close(input[1]);
+    ::close(output[0]);
     ::setenv("WAYLAND_DISPLAY", "wayland-bench", 1);
     ::execl(HELPER_PATH, HELPER_PATH, nullptr);
     ::_exit(127);
