@@ -9,7 +9,13 @@ bool FramePipeline::push(Frame frame) {
 }
 
 void FramePipeline::decide(std::uint64_t ticket, Verdict verdict) {
-  verdicts_[ticket] = verdict;
+  if (ticket >= firstTicket_) verdicts_[ticket] = verdict;
+}
+
+void FramePipeline::resumeFiltering(std::uint64_t firstTicket) {
+  filtering_ = Filtering::verdicts;
+  firstTicket_ = firstTicket;
+  verdicts_.clear();
 }
 
 bool FramePipeline::waiting(const Frame& frame) const {

@@ -58,7 +58,9 @@ class FramePipeline {
   enum class Filtering : std::uint8_t { verdicts, none };
   Filtering filtering() const { return filtering_; }
   void stopFiltering() { filtering_ = Filtering::none; }
-  void resumeFiltering() { filtering_ = Filtering::verdicts; }
+  // Tickets from firstTicket on are awaited again; verdicts on older ones,
+  // which come late, are dropped.
+  void resumeFiltering(std::uint64_t firstTicket);
 
   // The keys down on the virtual device of device; the keystrokes' modifier
   // changes write to it as well.
@@ -75,6 +77,7 @@ class FramePipeline {
   std::map<std::uint64_t, Verdict> verdicts_;
   std::map<int, KeyBits> down_;
   Filtering filtering_ = Filtering::verdicts;
+  std::uint64_t firstTicket_ = 0;
 };
 
 }  // namespace platform::evdev

@@ -427,7 +427,7 @@ void takeMail(InputThread& input) {
   }
   for (const TapVerdict& verdict : mail.verdicts)
     input.pipeline.decide(verdict.ticket, verdict.verdict);
-  if (mail.caughtUp) input.pipeline.resumeFiltering();
+  if (mail.caughtUp) input.pipeline.resumeFiltering(input.nextTicket);
   for (const PostRequest& request : mail.posts) post(input, request);
   if (mail.chords) {
     input.chords = std::move(*mail.chords);

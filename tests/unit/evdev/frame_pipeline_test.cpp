@@ -127,10 +127,11 @@ TEST(FramePipeline, AVerdictLateBeyondTheDeadlineEndsTheFilteringUntilResumed) {
   pipeline.push(keyFrame(Route::grabbed, KEY_J, 1, 2));
   pipeline.decide(2, Verdict::swallow);
   EXPECT_EQ(written(pipeline.drain(0)), (Lines{"36:1"}));
-  pipeline.resumeFiltering();
+  pipeline.resumeFiltering(3);
   pipeline.push(keyFrame(Route::grabbed, KEY_L, 1, 3));
   pipeline.decide(3, Verdict::swallow);
   EXPECT_TRUE(pipeline.drain(0).empty());
+  EXPECT_EQ(pipeline.nextDeadline(), std::nullopt);
 }
 
 TEST(FramePipeline, FramesKeepTheirOtherEventsAndLoseThoseLeftWithNothingToSay) {
