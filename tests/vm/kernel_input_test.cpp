@@ -186,6 +186,27 @@ TEST_F(KernelInput, PicksUpAKeyboardPluggedInWhileItRuns) {
   EXPECT_FALSE(lines.empty()) << "no key of the new keyboard was reported";
 }
 
+TEST_F(KernelInput, AnUnpluggedKeyboardIsLetGoOfWithTheKeyItHeld) {
+  start();
+  swallowAndWaitHeld(kControlK);
+  keyboard->press(KEY_A);
+  ASSERT_TRUE(compositor->readUntil([&] { return compositor->seatDown().contains(KEY_A); }));
+  keyboard.reset();
+  EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
+  // The next key-down of another keyboard finds A released.
+  keyboard = std::make_unique<FakeHardware>(HardwareKind::keyboard, "replacement keyboard");
+  std::vector<std::string> lines;
+  // Typed until the helper has found the new keyboard.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    keyboard->tap(KEY_B);
+    while (auto next = helper->nextLine(milliseconds(200))) lines.push_back(*next);
+    if (std::find(lines.begin(), lines.end(), line("kd", 11, kNoFlags)) != lines.end()) break;
+  }
+  const auto released = std::find(lines.begin(), lines.end(), line("ku", 0));
+  EXPECT_LT(released, std::find(lines.begin(), lines.end(), line("kd", 11, kNoFlags)))
+      << ::testing::PrintToString(lines);
+}
+
 struct SwallowCase {
   const char* name;
   const char* command;
