@@ -194,7 +194,14 @@ void pushFrame(InputThread& input, Frame frame) {
   if (!input.pipeline.push(std::move(frame))) stopReporting(input);
 }
 
-void track(Device& device, int code, bool down) {
+enum class KeyState : bool { up, down };
+
+KeyState stateOf(bool down) {
+  return down ? KeyState::down : KeyState::up;
+}
+
+void track(Device& device, int code, KeyState state) {
+  const bool down = state == KeyState::down;
   if (device.down.test(code) == down) return;
   device.down.set(code, down);
   if (down) {
@@ -207,7 +214,7 @@ void track(Device& device, int code, bool down) {
 // The kernel dropped events: the device's key state is what it says now.
 void resync(Device& device) {
   const KeyBits now = keysDown(device.fd.get());
-  for (int code = 0; code < KEY_CNT; ++code) track(device, code, now.test(code));
+  for (int code = 0; code < KEY_CNT; ++code) track(device, code, stateOf(now.test(code)));
 }
 
 // A frame read from a device, not yet reported.
@@ -237,7 +244,8 @@ void finishFrame(InputThread& input, ReadFrame read) {
     hand(input, *report);
   }
   for (const input_event& event : frame.events) {
-    if (event.type == EV_KEY && event.code < KEY_CNT) track(device, event.code, event.value != 0);
+    if (event.type == EV_KEY && event.code < KEY_CNT)
+      track(device, event.code, stateOf(event.value != 0));
   }
   pushFrame(input, std::move(frame));
 }
@@ -308,7 +316,7 @@ void addDevice(InputThread& input, const std::string& path) {
 
 void removeDevice(InputThread& input, int id) {
   if (Device* device = deviceById(input, id)) {
-    for (int code = 0; code < KEY_CNT; ++code) track(*device, code, false);
+    for (int code = 0; code < KEY_CNT; ++code) track(*device, code, KeyState::up);
   }
   std::erase_if(input.devices, [id](const SharedDevice& device) { return device->id == id; });
   input.pipeline.forgetDevice(id);
