@@ -136,7 +136,13 @@ struct RangeRelease {
 Copied copyFromApplication(Element& application, pid_t pid, const std::string& attribute,
                            Clock::time_point deadline) {
   if (attribute == "AXFocusedWindow") {
-    const std::optional<atspi::FrontWindow> front = atspi::frontWindow();
+    std::optional<atspi::FrontWindow> front;
+    if (atspi::display() != nullptr) {
+      front = atspi::frontWindow();
+    } else if (std::optional<atspi::ActiveApplication> active =
+                   atspi::activeApplication(deadline)) {
+      front = std::move(active->window);
+    }
     if (!front || front->pid != pid) return failed(kAxErrorNoValue);
     return copied(makeWindow(*front));
   }

@@ -6,6 +6,8 @@
 // Threads: the backend thread only; so are the maps below.
 #include "platform/atspi/applications.h"
 
+#include "platform/atspi/focus_search.h"
+
 #include <map>
 #include <string>
 
@@ -50,6 +52,26 @@ AccessibleRef applicationOf(pid_t pid, Clock::time_point deadline) {
     if (child && processOf(child.get()) == pid) return child;
   }
   return {};
+}
+
+std::optional<ActiveApplication> activeApplication(Clock::time_point deadline) {
+  if (!accessibilityAvailable() || !armCalls(deadline)) return std::nullopt;
+  const AccessibleRef desktop = adopt(atspi_get_desktop(0));
+  if (!desktop) return std::nullopt;
+  for (AccessibleRef& application : childrenOf(desktop.get(), deadline)) {
+    for (const AccessibleRef& window : childrenOf(application.get(), deadline)) {
+      if (!armCalls(deadline) || !hasState(window.get(), ATSPI_STATE_ACTIVE)) continue;
+      ActiveApplication active;
+      active.window.pid = processOf(application.get());
+      CallError error;
+      gchar* raw = atspi_accessible_get_name(window.get(), error.out());
+      const std::unique_ptr<gchar, decltype(&g_free)> title(raw, g_free);
+      if (!error && raw != nullptr) active.window.title = raw;
+      active.application = std::move(application);
+      return active;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> nameOf(AtspiAccessible* application, Clock::time_point deadline) {

@@ -9,12 +9,21 @@
 #include <string>
 
 #include "platform/atspi/backend.h"
+#include "platform/atspi/front_window.h"
 
 namespace platform::atspi {
 
 // The accessible application of process pid, or none. Each call to libatspi
 // waits no longer than deadline.
 AccessibleRef applicationOf(pid_t pid, Clock::time_point deadline);
+// The front window where no X server tells it (a Wayland session): the window
+// that AT-SPI marks active, titled with its name, without an X id or class;
+// and its application.
+struct ActiveApplication {
+  FrontWindow window;
+  AccessibleRef application;
+};
+std::optional<ActiveApplication> activeApplication(Clock::time_point deadline);
 // The name the application gives itself, asked once per application.
 std::optional<std::string> nameOf(AtspiAccessible* application, Clock::time_point deadline);
 

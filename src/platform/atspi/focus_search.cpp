@@ -26,25 +26,6 @@ struct ArrayRelease {
 // further.
 constexpr int kWalkLimit = 2000;
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
-  const GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-  return states && atspi_state_set_contains(states.get(), state);
-}
-
-std::vector<AccessibleRef> childrenOf(AtspiAccessible* accessible, Clock::time_point deadline) {
-  std::vector<AccessibleRef> children;
-  CallError countError;
-  const gint count = atspi_accessible_get_child_count(accessible, countError.out());
-  for (gint index = 0; index < count && armCalls(deadline); ++index) {
-    CallError error;
-    if (AccessibleRef child =
-            adopt(atspi_accessible_get_child_at_index(accessible, index, error.out()))) {
-      children.push_back(std::move(child));
-    }
-  }
-  return children;
-}
-
 // nullopt: the toolkit has no Collection, so the caller walks instead.
 std::optional<AccessibleRef> collectFocused(AtspiAccessible* window) {
   const GObjectRef<AtspiCollection> collection(atspi_accessible_get_collection_iface(window));
@@ -89,6 +70,25 @@ AccessibleRef walkFocused(AtspiAccessible* window, Clock::time_point deadline) {
 }
 
 }  // namespace
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
+  const GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+  return states && atspi_state_set_contains(states.get(), state);
+}
+
+std::vector<AccessibleRef> childrenOf(AtspiAccessible* accessible, Clock::time_point deadline) {
+  std::vector<AccessibleRef> children;
+  CallError countError;
+  const gint count = atspi_accessible_get_child_count(accessible, countError.out());
+  for (gint index = 0; index < count && armCalls(deadline); ++index) {
+    CallError error;
+    if (AccessibleRef child =
+            adopt(atspi_accessible_get_child_at_index(accessible, index, error.out()))) {
+      children.push_back(std::move(child));
+    }
+  }
+  return children;
+}
 
 AccessibleRef focusedIn(AtspiAccessible* application, Clock::time_point deadline) {
   if (!armCalls(deadline)) return {};

@@ -1,11 +1,19 @@
-// Finding the element with keyboard focus inside an application.
+// Finding the element with keyboard focus inside an application, and the
+// element states and children the search reads.
 //
 // Threads: the backend thread only.
 #pragma once
 
 #include "platform/atspi/backend.h"
 
+#include <vector>
+
 namespace platform::atspi {
+
+// The children of accessible, as many as deadline leaves time to ask for.
+std::vector<AccessibleRef> childrenOf(AtspiAccessible* accessible, Clock::time_point deadline);
+// Whether accessible's state set holds state.
+bool hasState(AtspiAccessible* accessible, AtspiStateType state);
 
 // The focused element under the application's active window (under any of its
 // windows when none is active), or none. Each libatspi call waits no longer
