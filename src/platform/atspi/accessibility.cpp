@@ -136,15 +136,9 @@ struct RangeRelease {
 Copied copyFromApplication(Element& application, pid_t pid, const std::string& attribute,
                            Clock::time_point deadline) {
   if (attribute == "AXFocusedWindow") {
-    std::optional<atspi::FrontWindow> front;
-    if (atspi::display() != nullptr) {
-      front = atspi::frontWindow();
-    } else if (std::optional<atspi::ActiveApplication> active =
-                   atspi::activeApplication(deadline)) {
-      front = std::move(active->window);
-    }
-    if (!front || front->pid != pid) return failed(kAxErrorNoValue);
-    return copied(makeWindow(*front));
+    const std::optional<atspi::ActiveApplication> front = atspi::frontOfDesktop(deadline);
+    if (!front || front->window.pid != pid) return failed(kAxErrorNoValue);
+    return copied(makeWindow(front->window));
   }
   if (attribute != "AXFocusedUIElement") return failed(kAxErrorAttributeUnsupported);
   if (!application.lookedUp) {

@@ -74,6 +74,13 @@ std::optional<ActiveApplication> activeApplication(Clock::time_point deadline) {
   return std::nullopt;
 }
 
+std::optional<ActiveApplication> frontOfDesktop(Clock::time_point deadline) {
+  if (std::optional<FrontWindow> window = frontWindow()) {
+    return ActiveApplication{std::move(*window), {}};
+  }
+  return activeApplication(deadline);
+}
+
 std::optional<std::string> nameOf(AtspiAccessible* application, Clock::time_point deadline) {
   const char* busName = busNameOf(application);
   if (busName == nullptr) return std::nullopt;

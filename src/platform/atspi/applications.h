@@ -24,6 +24,10 @@ struct ActiveApplication {
   AccessibleRef application;
 };
 std::optional<ActiveApplication> activeApplication(Clock::time_point deadline);
+// The front window from the X server, without its application; where the X
+// server shows none (no X display, or a Wayland session's X server, which
+// knows only XWayland's windows), the active one from AT-SPI, with it.
+std::optional<ActiveApplication> frontOfDesktop(Clock::time_point deadline);
 // The name the application gives itself, asked once per application.
 std::optional<std::string> nameOf(AtspiAccessible* application, Clock::time_point deadline);
 

@@ -1,5 +1,6 @@
 // The front application on a Linux desktop: its window from the X server, its
-// name from AT-SPI; without an X display (a Wayland session) both from AT-SPI.
+// name from AT-SPI; where the X server shows no front window, both from
+// AT-SPI.
 //
 // Threads: callers on any thread; the work runs on the backend thread,
 // bounded by the global messaging timeout.
@@ -20,25 +21,19 @@ std::optional<RunningApplication> frontmostApplication() {
   };
   std::optional<std::optional<Front>> front = atspi::onBackend(
       atspi::globalTimeout(), [](atspi::Clock::time_point deadline) -> std::optional<Front> {
-        std::optional<atspi::FrontWindow> window;
-        atspi::AccessibleRef accessible;
-        if (atspi::display() != nullptr) {
-          window = atspi::frontWindow();
-          if (window && window->pid && atspi::accessibilityAvailable()) {
-            accessible = atspi::applicationOf(*window->pid, deadline);
-          }
-        } else if (std::optional<atspi::ActiveApplication> active =
-                       atspi::activeApplication(deadline)) {
-          window = std::move(active->window);
-          accessible = std::move(active->application);
+        std::optional<atspi::ActiveApplication> front = atspi::frontOfDesktop(deadline);
+        if (!front) return std::nullopt;
+        const atspi::FrontWindow& window = front->window;
+        if (!front->application && window.pid) {
+          front->application = atspi::applicationOf(*window.pid, deadline);
         }
-        if (!window) return std::nullopt;
         std::optional<std::string> name;
-        if (accessible) name = atspi::nameOf(accessible.get(), deadline);
+        if (front->application) name = atspi::nameOf(front->application.get(), deadline);
         RunningApplication application =
-            atspi::describeApplication(window->pid, std::move(name), window->applicationId,
-                                       window->instanceName, window->className);
-        return Front{std::move(*window), std::move(application), std::move(accessible)};
+            atspi::describeApplication(window.pid, std::move(name), window.applicationId,
+                                       window.instanceName, window.className);
+        return Front{std::move(front->window), std::move(application),
+                     std::move(front->application)};
       });
   if (!front || !*front) return std::nullopt;
   atspi::rememberFront((*front)->window, std::move((*front)->accessible));
