@@ -144,7 +144,9 @@ class Buttons : public testing::TestWithParam<ButtonCase> {};
 TEST_P(Buttons, ExtraButtonsOnly) {
   const ButtonCase& c = GetParam();
   EXPECT_EQ(platform::x11::protocolButton(c.xButton), c.protocol);
-  if (c.protocol) EXPECT_EQ(platform::x11::xButtonFor(*c.protocol), c.xButton);
+  if (c.protocol) {
+    EXPECT_EQ(platform::x11::xButtonFor(*c.protocol), c.xButton);
+  }
 }
 
 const ButtonCase kButtonCases[] = {
