@@ -86,6 +86,9 @@ class Window(Gtk.Window):
             emit("ready")
 
     def on_key(self, controller, keyval, keycode, state, name, kind):
+        if kind == "press":
+            # Typing moves the caret on purpose; a held selection would undo it.
+            self.held_selection = None
         emit("key", type=kind, keyval=keyval, name=Gdk.keyval_name(keyval), state=int(state),
              keycode=keycode, widget=name)
         return False
@@ -144,7 +147,8 @@ class Window(Gtk.Window):
     def hold_selection(self, name, anchor, caret):
         # GTK 4 collapses a selection when the X primary selection goes to
         # another owner, and under load that happened in CI shortly after a
-        # select. The selection a test asked for is kept until its next command.
+        # select. The selection a test asked for is kept until its next command
+        # or the next key press.
         self.select(self.widgets[name], anchor, caret)
         self.held_selection = (name, anchor, caret)
         if self.hold_timer is None:
