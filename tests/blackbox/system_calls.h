@@ -145,7 +145,9 @@ class DescriptorCloser {
 
  private:
   int first_;
+#ifndef __linux__
   int last_ = -1;
+#endif
 };
 
 enum class ExitWait { ended, timedOut, cannotWatch };
