@@ -22,7 +22,7 @@ struct HelperOptions {
   std::vector<platform::Json> setup{};
   // Written to standard input before {"op":"start"}; keep it within a pipe's buffer.
   std::string input{};
-  // The executable to start; empty: HELPER_PATH.
+  // The executable to start; empty: the test desktop helper of this build.
   std::string executable{};
   // Standard output handed over in non-blocking mode, in a pipe of this many
   // bytes where the system can size pipes (0: the system's default; macOS
