@@ -6,11 +6,14 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "desktop_state.h"
@@ -112,6 +115,20 @@ void tapInOneGo(KeySym keysym, int count) {
     XTestFakeKeyEvent(display.get(), keycode, False, CurrentTime);
   }
   XSync(display.get(), False);
+}
+
+// The key codes that report lines leave down: a "kd" without its "ku".
+std::vector<int> reportedKeysLeftDown(const std::vector<std::string>& lines) {
+  std::vector<int> down;
+  for (const std::string& line : lines) {
+    int code = 0;
+    if (std::sscanf(line.c_str(), "kd %d", &code) == 1) {
+      down.push_back(code);
+    } else if (std::sscanf(line.c_str(), "ku %d", &code) == 1) {
+      std::erase(down, code);
+    }
+  }
+  return down;
 }
 
 void tapKeycode(FakeUser& user, unsigned keycode) {
@@ -409,6 +426,48 @@ TEST(Swallowing, AChordAnotherClientHoldsIsLeftToIt) {
   EXPECT_TRUE(helper.answers());
 }
 
+// Moves the Super keys to another modifier bit, as a layout switch or
+// xmodmap may; the helper must claim its chords with the new bit.
+TEST(Swallowing, FollowsTheModifierMap) {
+  DesktopWindow window(Toolkit::gtk3, "Modifier map");
+  ASSERT_TRUE(window.ready());
+  DesktopHelper helper;
+  ASSERT_TRUE(helper.started());
+  helper.send(R"(swallow [{"mods":1048576,"keys":[40]}])");  // Command+K
+  ASSERT_TRUE(helper.answers());
+
+  const DisplayHandle display = openDisplay();
+  XModifierKeymap* map = XGetModifierMapping(display.get());
+  ASSERT_NE(map, nullptr);
+  const int perModifier = map->max_keypermod;
+  for (int key = 0; key < perModifier; ++key) {
+    KeyCode& mod4 = map->modifiermap[Mod4MapIndex * perModifier + key];
+    KeyCode& mod3 = map->modifiermap[Mod3MapIndex * perModifier + key];
+    ASSERT_EQ(mod3, 0) << "Mod3 is in use";
+    const KeySym symbol = XkbKeycodeToKeysym(display.get(), mod4, 0, 0);
+    if (symbol == XK_Super_L || symbol == XK_Super_R) std::swap(mod3, mod4);
+  }
+  const int changed = XSetModifierMapping(display.get(), map);
+  XFreeModifiermap(map);
+  ASSERT_EQ(changed, MappingSuccess);
+  XSync(display.get(), False);
+
+  // The helper reads the map change before this key, which it reports.
+  FakeUser user;
+  user.tap(XK_F12);
+  helper.linesBeforeMarker();
+  {
+    const HeldKeys super = user.hold({XK_Super_L});
+    user.tap(XK_k);
+  }
+  user.tap(XK_z);
+  const auto last = window.waitFor(keyEvent("press", XK_z));
+  ASSERT_TRUE(last) << describe(window.events());
+  EXPECT_EQ((*last)["state"].get<int>() & Mod3Mask, 0);
+  EXPECT_FALSE(sawKey(window, XK_k)) << describe(window.events());
+  EXPECT_EQ(keysDown(), std::vector<int>{});
+}
+
 // ---------------------------------------------------------------------------
 // Keystrokes
 
@@ -577,8 +636,15 @@ TEST(Keyboard, NeverWaitsForAParentThatStopsReading) {
   }
   EXPECT_TRUE(line) << "no mods line after " << reports << " reports";
   EXPECT_LT(reports, 2 * kTaps);
+  // Events the helper had not yet taken from the X server when the parent
+  // read again (many, when the build is slow) come after "mods", and may fill
+  // the queue again (another "mods"): only keys typed here, none left down.
   user.tap(XK_F12);
-  EXPECT_EQ(helper.linesBeforeMarker(), std::vector<std::string>{});
+  const std::vector<std::string> late = helper.linesBeforeMarker();
+  EXPECT_EQ(reportedKeysLeftDown(late), std::vector<int>{});
+  for (const std::string& line : late) {
+    EXPECT_THAT(line, testing::MatchesRegex("(fl|mods) .*|k[du] (96|40|0|11)( .*)?"));
+  }
   EXPECT_TRUE(helper.answers());
 }
 

@@ -22,6 +22,7 @@ struct ModifierMasks {
   unsigned option = 0;
   unsigned command = 0;
   unsigned numLock = 0;
+  bool operator==(const ModifierMasks&) const = default;
 };
 
 enum class ClaimKind : std::uint8_t { key, button };

@@ -125,6 +125,8 @@ struct EventData {
   ~EventData() { XFreeEventData(display, cookie); }
 };
 
+void applyClaims(InputThread& input);
+
 void onMonitorEvent(InputThread& input, XEvent& event) {
   Display* display = monitorOf(input);
   if (event.type == GenericEvent &&
@@ -155,7 +157,11 @@ void onMonitorEvent(InputThread& input, XEvent& event) {
   if (xkb.any.xkb_type == XkbStateNotify) {
     input.modifiers.capsLocked = (xkb.state.locked_mods & LockMask) != 0;
   } else if (xkb.any.xkb_type == XkbNewKeyboardNotify || xkb.any.xkb_type == XkbMapNotify) {
+    const ModifierMasks before = input.map.masks;
     readMap(input);
+    // The claims carry the modifier bits of the map they were made with; a
+    // map that moves Alt, Super or Num Lock to another bit needs new ones.
+    if (input.map.masks != before) applyClaims(input);
   }
 }
 
