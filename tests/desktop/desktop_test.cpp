@@ -55,8 +55,8 @@ class OwnXServer {
       ::dup2(output[1], STDOUT_FILENO);
       const int devNull = ::open("/dev/null", O_WRONLY);
       ::dup2(devNull, STDERR_FILENO);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-               "640x480x24", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(output[1]);
