@@ -579,6 +579,35 @@ TEST(Keystrokes, EnterActivatesTheEntryWhileTheUserHoldsSuper) {
                                                        "ku 36", "fl 55 1048840"}));
 }
 
+// Keys that overlap (the next pressed before the last is let go), sent
+// faster than the helper reports them: the server has long seen each release
+// when the helper reports the next press, yet each release is reported once,
+// in its place.
+TEST(Reports, OverlappingKeysInABurst) {
+  DesktopHelper helper;
+  ASSERT_TRUE(helper.started());
+  constexpr int kRollovers = 300;
+  {
+    const DisplayHandle display = openDisplay();
+    const KeyCode a = XKeysymToKeycode(display.get(), XK_a);
+    const KeyCode b = XKeysymToKeycode(display.get(), XK_b);
+    for (int rollover = 0; rollover < kRollovers; ++rollover) {
+      XTestFakeKeyEvent(display.get(), a, True, CurrentTime);
+      XTestFakeKeyEvent(display.get(), b, True, CurrentTime);
+      XTestFakeKeyEvent(display.get(), a, False, CurrentTime);
+      XTestFakeKeyEvent(display.get(), b, False, CurrentTime);
+    }
+    XSync(display.get(), False);
+  }
+  std::vector<std::string> expected;
+  for (int rollover = 0; rollover < kRollovers; ++rollover) {
+    expected.insert(expected.end(), {"kd 0 256", "kd 11 256", "ku 0", "ku 11"});
+  }
+  FakeUser user;
+  user.tap(XK_F12);
+  EXPECT_EQ(helper.linesBeforeMarker(), expected);
+}
+
 // ---------------------------------------------------------------------------
 // The keyboard whatever happens to the helper
 

@@ -126,15 +126,15 @@ std::int64_t eventGetIntegerField(const Event* event, EventField field) {
 }
 
 bool keyStateIsDown(std::uint16_t key) {
-  if (backend == InputBackend::x11) return x11::keyIsDownNow(key);
-  // The devices run ahead of the tap: a key released since the event now
-  // being delivered is still down for it while its release waits.
+  // The input thread runs ahead of the tap: a key released since the event
+  // now being delivered is still down for it while its release waits.
   const bool releaseWaits = std::any_of(undelivered.begin(), undelivered.end(),
                                         [key](const x11::InputEvent& event) {
                                           return event.type == kEventKeyUp && event.keyCode == key;
                                         }) ||
                             handover.holdsKeyUp(key);
-  return releaseWaits || evdev::keyIsDownNow(key);
+  if (releaseWaits) return true;
+  return backend == InputBackend::x11 ? x11::keyIsDownNow(key) : evdev::keyIsDownNow(key);
 }
 
 FlagWord currentFlagsState() {

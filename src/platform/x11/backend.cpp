@@ -93,11 +93,10 @@ void startInput(EventHandover& handover, std::function<void()> wakeMain) {
 }
 
 bool keyIsDownNow(std::uint16_t key) {
+  // The events read, not the server's state: a release the input thread has
+  // not read yet is no missed release.
   const auto keycode = xKeycodeFor(key);
-  if (!keycode) return false;
-  char keys[32] = {};
-  XQueryKeymap(mainDisplay.get(), keys);
-  return keyIsDown(keys, *keycode);
+  return keycode && keyIsDownInReadEvents(*keycode);
 }
 
 FlagWord flagsNow() {

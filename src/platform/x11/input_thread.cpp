@@ -1,6 +1,7 @@
 // The input thread (see input_thread.h). Its state below is its own, except
-// what the shared mutex guards: the chords waiting to be claimed and the
-// copy of the keyboard map that the main thread reads.
+// what the shared mutex guards (the chords waiting to be claimed and the
+// copy of the keyboard map that the main thread reads) and the atomic key
+// state of the events read so far, which the main thread reads.
 #include "platform/x11/input_thread.h"
 
 #include <X11/XKBlib.h>
@@ -9,6 +10,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <optional>
@@ -25,6 +28,7 @@ std::optional<std::vector<SwallowChord>> pendingChords;  // guarded by sharedMut
 KeyboardMap sharedMap;                                   // guarded by sharedMutex
 int wakeWrite = -1;
 int wakeRead = -1;
+std::array<std::atomic<bool>, 256> readKeysDown{};
 
 struct InputThread {
   InputConnections connections;
@@ -68,6 +72,9 @@ void readMap(InputThread& input) {
 void readModifiers(InputThread& input) {
   char keys[32] = {};
   XQueryKeymap(monitorOf(input), keys);
+  for (int keycode = 0; keycode < 256; ++keycode) {
+    readKeysDown[keycode].store(keyIsDown(keys, keycode));
+  }
   input.modifiers = heldModifiers(input.map, keys);
   input.modifiers.capsLocked = capsLocked(monitorOf(input));
 }
@@ -89,6 +96,9 @@ bool lockAfterThisKey(InputThread& input) {
 }
 
 void onRawKey(InputThread& input, int keycode, bool press) {
+  // Before the hand-over, so that the main thread never sees an event that
+  // the state does not yet include.
+  if (keycode >= 0 && keycode < 256) readKeysDown[keycode].store(press);
   const ModifierRole role =
       keycode >= 0 && keycode < 256 ? input.map.roles[keycode] : ModifierRole::none;
   if (role == ModifierRole::none) {
@@ -376,6 +386,10 @@ void claimChords(std::vector<SwallowChord> chords) {
   const char wake = 1;
   // A full pipe already holds a wake-up.
   [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &wake, 1);
+}
+
+bool keyIsDownInReadEvents(int keycode) {
+  return keycode >= 0 && keycode < 256 && readKeysDown[keycode].load();
 }
 
 KeyboardMap keyboardMap() {

@@ -4,7 +4,7 @@
 // press), for the life of the process.
 //
 // Threads: startInputThread and claimChords are called on the main thread;
-// keyboardMap from any thread. Everything else runs on the input thread,
+// keyboardMap and keyIsDownInReadEvents from any thread. Everything else runs on the input thread,
 // which never waits for the main thread, so a parent that stops reading
 // never holds up the user's keyboard.
 #pragma once
@@ -32,6 +32,10 @@ void startInputThread(InputConnections connections, EventHandover& handover,
                       std::function<void()> wakeMain);
 // The chords to claim from now on; the input thread grabs them soon after.
 void claimChords(std::vector<SwallowChord> chords);
+// Whether the key is down after the events the input thread has read: behind
+// the X server, which may already have later events, and never behind the
+// main thread's events.
+bool keyIsDownInReadEvents(int keycode);
 // The layout's modifier keys as the input thread last read them.
 KeyboardMap keyboardMap();
 
