@@ -60,11 +60,18 @@ class OwnXServer {
       ::_exit(127);
     }
     ::close(output[1]);
-    // Xvfb writes its display number once it accepts clients.
+    // Xvfb writes its display number, then a line feed, once it accepts
+    // clients; it dies if the pipe is gone before the line feed.
+    std::string line;
     pollfd ready{output[0], POLLIN, 0};
-    char number[16] = {};
-    if (::poll(&ready, 1, 10'000) == 1 && ::read(output[0], number, sizeof number - 1) > 0) {
-      display_ = ":" + std::to_string(std::atoi(number));
+    char chunk[16];
+    ssize_t got = 0;
+    while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 10'000) == 1 &&
+           (got = ::read(output[0], chunk, sizeof chunk)) > 0) {
+      line.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (line.find('\n') != std::string::npos) {
+      display_ = ":" + std::to_string(std::atoi(line.c_str()));
     }
     ::close(output[0]);
   }
