@@ -4,9 +4,9 @@
 // press), for the life of the process.
 //
 // Threads: startInputThread and claimChords are called on the main thread;
-// keyboardMap and keyIsDownInReadEvents from any thread. Everything else runs on the input thread,
-// which never waits for the main thread, so a parent that stops reading
-// never holds up the user's keyboard.
+// keyboardMap and keyIsDownInReadEvents from any thread. Everything else
+// runs on the input thread, which never waits for the main thread, so a
+// parent that stops reading never holds up the user's keyboard.
 #pragma once
 
 #include <functional>
