@@ -162,8 +162,7 @@ TEST_P(ContextAroundCaret, CountsUtf16UnitsInEveryWidget) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Toolkits, ContextAroundCaret, testing::ValuesIn(kToolkits),
-                         toolkitName);
+INSTANTIATE_TEST_SUITE_P(Toolkits, ContextAroundCaret, testing::ValuesIn(kToolkits), toolkitName);
 
 struct ApplicationCase {
   const char* name;

@@ -15,6 +15,7 @@
 #include "desktop_state.h"
 #include "desktop_window.h"
 #include "helper_process.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -60,20 +61,20 @@ class OwnXServer {
       ::_exit(127);
     }
     ::close(output[1]);
+    const blackbox::FileDescriptor reading(output[0]);
     // Xvfb writes its display number, then a line feed, once it accepts
     // clients; it dies if the pipe is gone before the line feed.
     std::string line;
-    pollfd ready{output[0], POLLIN, 0};
+    pollfd ready{reading.get(), POLLIN, 0};
     char chunk[16];
     ssize_t got = 0;
     while (line.find('\n') == std::string::npos && ::poll(&ready, 1, 10'000) == 1 &&
-           (got = ::read(output[0], chunk, sizeof chunk)) > 0) {
+           (got = ::read(reading.get(), chunk, sizeof chunk)) > 0) {
       line.append(chunk, static_cast<std::size_t>(got));
     }
     if (line.find('\n') != std::string::npos) {
       display_ = ":" + std::to_string(std::atoi(line.c_str()));
     }
-    ::close(output[0]);
   }
   ~OwnXServer() { stop(); }
   OwnXServer(const OwnXServer&) = delete;

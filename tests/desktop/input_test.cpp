@@ -437,7 +437,7 @@ TEST(Swallowing, FollowsTheModifierMap) {
   ASSERT_TRUE(helper.answers());
 
   const DisplayHandle display = openDisplay();
-  XModifierKeymap* map = XGetModifierMapping(display.get());
+  const ModifierMapHandle map(XGetModifierMapping(display.get()));
   ASSERT_NE(map, nullptr);
   const int perModifier = map->max_keypermod;
   for (int key = 0; key < perModifier; ++key) {
@@ -447,9 +447,7 @@ TEST(Swallowing, FollowsTheModifierMap) {
     const KeySym symbol = XkbKeycodeToKeysym(display.get(), mod4, 0, 0);
     if (symbol == XK_Super_L || symbol == XK_Super_R) std::swap(mod3, mod4);
   }
-  const int changed = XSetModifierMapping(display.get(), map);
-  XFreeModifiermap(map);
-  ASSERT_EQ(changed, MappingSuccess);
+  ASSERT_EQ(XSetModifierMapping(display.get(), map.get()), MappingSuccess);
   XSync(display.get(), False);
 
   // The helper reads the map change before this key, which it reports.

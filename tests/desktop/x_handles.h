@@ -20,6 +20,11 @@ struct FreeX {
 template <typename T>
 using XMemory = std::unique_ptr<T, FreeX>;
 
+struct FreeModifierMap {
+  void operator()(XModifierKeymap* map) const { XFreeModifiermap(map); }
+};
+using ModifierMapHandle = std::unique_ptr<XModifierKeymap, FreeModifierMap>;
+
 // Opens the display named by $DISPLAY; empty when it cannot be opened.
 // Xlib's default error handler would end the test on a window that has just
 // gone; the caller sees such a request fail instead.

@@ -96,11 +96,11 @@ bool lockAfterThisKey(InputThread& input) {
 }
 
 void onRawKey(InputThread& input, int keycode, bool press) {
+  const bool inTable = keycode >= 0 && keycode < 256;
   // Before the hand-over, so that the main thread never sees an event that
   // the state does not yet include.
-  if (keycode >= 0 && keycode < 256) readKeysDown[keycode].store(press);
-  const ModifierRole role =
-      keycode >= 0 && keycode < 256 ? input.map.roles[keycode] : ModifierRole::none;
+  if (inTable) readKeysDown[keycode].store(press);
+  const ModifierRole role = inTable ? input.map.roles[keycode] : ModifierRole::none;
   if (role == ModifierRole::none) {
     const std::uint16_t key = protocolKey(keycode);
     hand(input, {.type = press ? kEventKeyDown : kEventKeyUp,
