@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_state.h"
+#include "fake_user.h"
+
 extern char** environ;
 
 using platform::Json;
@@ -82,6 +85,10 @@ std::vector<std::string> zenityEntry(std::string_view title) {
 }
 
 DesktopWindow::DesktopWindow(std::vector<std::string> argv) {
+  start(std::move(argv));
+}
+
+void DesktopWindow::start(std::vector<std::string> argv) {
   // Writing to a window that has gone must fail with EPIPE, not end the test.
   std::signal(SIGPIPE, SIG_IGN);
   int input[2], output[2];
@@ -117,8 +124,9 @@ DesktopWindow::DesktopWindow(std::vector<std::string> argv) {
   }
 }
 
-DesktopWindow::DesktopWindow(Toolkit toolkit, std::string_view title)
-    : DesktopWindow({"/usr/bin/python3", scriptOf(toolkit), std::string(title)}) {
+DesktopWindow::DesktopWindow(Toolkit toolkit, std::string_view title) {
+  FakeUser().parkPointer();
+  start({"/usr/bin/python3", scriptOf(toolkit), std::string(title)});
   if (!waitFor(eventIs("ready"), kStartTimeout)) {
     ADD_FAILURE() << scriptOf(toolkit) << " did not get ready; its events:" << describe(events_);
   }
@@ -192,4 +200,13 @@ std::optional<int> DesktopWindow::waitExit(std::chrono::milliseconds timeout) {
   }
   exitStatus_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return exitStatus_;
+}
+
+bool pointIntoMiddle(DesktopWindow& window, FakeUser& user) {
+  DesktopState desktop;
+  const auto active = desktop.waitForActiveWindowOf(window.pid(), DesktopWindow::kStartTimeout);
+  const auto middle = active ? desktop.middleOf(*active) : std::nullopt;
+  if (!middle) return false;
+  user.moveTo(middle->first, middle->second);
+  return window.waitFor(eventIs("pointer")).has_value();
 }

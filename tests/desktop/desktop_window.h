@@ -37,6 +37,8 @@ EventPredicate eventIs(std::string_view name);
 // A widget ("entry", "password" or "text") holds exactly text.
 EventPredicate textIs(std::string_view widget, std::string_view text);
 
+class FakeUser;
+
 // zenity's entry dialog titled title: a GTK 3 program nobody here wrote,
 // exposed over AT-SPI. It prints the entry's text when the user presses Return,
 // then exits with 0.
@@ -52,6 +54,7 @@ class DesktopWindow {
   explicit DesktopWindow(std::vector<std::string> argv);
   // Starts a test window of toolkit titled title and waits until it is shown
   // and focused (its "ready" event); a window that never is fails the test.
+  // The pointer is parked away from where the window opens first.
   DesktopWindow(Toolkit toolkit, std::string_view title);
   // Kills the process if it still runs and reaps it.
   ~DesktopWindow();
@@ -77,6 +80,7 @@ class DesktopWindow {
   pid_t pid() const { return pid_; }
 
  private:
+  void start(std::vector<std::string> argv);
   // Reads what standard output holds, waiting at most timeout; false at its
   // end or on timeout.
   bool readOutput(std::chrono::milliseconds timeout);
@@ -90,3 +94,9 @@ class DesktopWindow {
   bool ready_ = false;
   std::optional<int> exitStatus_;
 };
+
+// Moves the pointer into the middle of window, a test window whose pointer
+// is parked, and waits until the window has seen it enter; false if it does
+// not. A toolkit sends a click to the widget it last saw the pointer enter,
+// so a test that clicks makes sure that is the widget under the pointer.
+bool pointIntoMiddle(DesktopWindow& window, FakeUser& user);

@@ -82,6 +82,12 @@ void FakeUser::moveTo(int x, int y) {
   sync();
 }
 
+void FakeUser::parkPointer() {
+  if (!display_) return;
+  const int screen = DefaultScreen(display_.get());
+  moveTo(DisplayWidth(display_.get(), screen) - 1, DisplayHeight(display_.get(), screen) - 1);
+}
+
 void FakeUser::pressButton(unsigned button) {
   if (!display_) return;
   XTestFakeButtonEvent(display_.get(), button, True, CurrentTime);

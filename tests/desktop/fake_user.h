@@ -47,6 +47,9 @@ class FakeUser {
 
   // Moves the pointer to a point of the screen.
   void moveTo(int x, int y);
+  // Moves the pointer to the screen's bottom-right corner, where no test
+  // window opens, with or without a window manager.
+  void parkPointer();
   // X button numbers: 1 left, 2 middle, 3 right, 8 back, 9 forward.
   void pressButton(unsigned button);
   void releaseButton(unsigned button);

@@ -229,15 +229,10 @@ INSTANTIATE_TEST_SUITE_P(X11, Reports, testing::ValuesIn(kReportCases),
 TEST(Reports, ExtraButtonsOnly) {
   DesktopWindow window(Toolkit::gtk3, "Buttons");
   ASSERT_TRUE(window.ready());
-  DesktopState desktop;
-  const auto active = desktop.waitForActiveWindowOf(window.pid(), DesktopWindow::kStartTimeout);
-  ASSERT_TRUE(active);
-  const auto middle = desktop.middleOf(*active);
-  ASSERT_TRUE(middle);
+  FakeUser user;
+  ASSERT_TRUE(pointIntoMiddle(window, user)) << describe(window.events());
   DesktopHelper helper;
   ASSERT_TRUE(helper.started());
-  FakeUser user;
-  user.moveTo(middle->first, middle->second);
   for (const unsigned button : {1, 4, 5, 8, 9, 10, 2}) user.click(button);
   ASSERT_TRUE(window.waitFor([](const Json& event) {
     return event.value("event", "") == "button" && event.value("type", "") == "release" &&
@@ -381,9 +376,10 @@ TEST(Swallowing, ButtonChord) {
   ASSERT_TRUE(window.ready());
   DesktopHelper helper;
   ASSERT_TRUE(helper.started());
+  FakeUser user;
+  ASSERT_TRUE(pointIntoMiddle(window, user)) << describe(window.events());
   helper.send(R"(swallow [{"mods":0,"buttons":[3]}])");  // the back button
   ASSERT_TRUE(helper.answers());
-  FakeUser user;
   user.click(8);
   user.click(2);
   const auto middle = window.waitFor([](const Json& event) {

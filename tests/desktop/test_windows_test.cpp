@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop_state.h"
 #include "desktop_window.h"
 #include "fake_user.h"
 
@@ -96,13 +95,8 @@ TEST_P(TestWindow, SelectsInCharacters) {
 TEST_P(TestWindow, ReportsButtonsOverIt) {
   DesktopWindow window(GetParam(), "Buttons");
   ASSERT_TRUE(window.ready());
-  DesktopState desktop;
-  const auto active = desktop.waitForActiveWindowOf(window.pid(), DesktopWindow::kEventTimeout);
-  ASSERT_TRUE(active);
-  const auto middle = desktop.middleOf(*active);
-  ASSERT_TRUE(middle);
   FakeUser user;
-  user.moveTo(middle->first, middle->second);
+  ASSERT_TRUE(pointIntoMiddle(window, user));
   for (const unsigned button : {2U, 8U, 9U}) {
     user.click(button);
     for (const char* type : {"press", "release"}) {

@@ -29,6 +29,8 @@ class Window(Gtk.Window):
             widget.connect("key-release-event", self.on_key, name, "release")
             widget.connect("button-press-event", self.on_button, name, "press")
             widget.connect("button-release-event", self.on_button, name, "release")
+            widget.add_events(Gdk.EventMask.ENTER_NOTIFY_MASK)
+            widget.connect("enter-notify-event", self.on_pointer, name)
             widget.connect("focus-in-event", self.on_focus, name, True)
             widget.connect("focus-out-event", self.on_focus, name, False)
             box.pack_start(widget, name == "text", True, 0)
@@ -54,6 +56,10 @@ class Window(Gtk.Window):
 
     def on_button(self, widget, event, name, kind):
         emit("button", type=kind, button=event.button, widget=name)
+        return False
+
+    def on_pointer(self, widget, event, name):
+        emit("pointer", widget=name)
         return False
 
     def on_focus(self, widget, event, name, focused):

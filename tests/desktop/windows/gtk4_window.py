@@ -60,6 +60,9 @@ class Window(Gtk.Window):
             buttons = Gtk.EventControllerLegacy(propagation_phase=Gtk.PropagationPhase.CAPTURE)
             buttons.connect("event", self.on_button, name)
             widget.add_controller(buttons)
+            pointer = Gtk.EventControllerMotion()
+            pointer.connect("enter", self.on_pointer, name)
+            widget.add_controller(pointer)
             focus = Gtk.EventControllerFocus()
             focus.connect("enter", self.on_focus, name, True)
             focus.connect("leave", self.on_focus, name, False)
@@ -72,6 +75,8 @@ class Window(Gtk.Window):
         self.set_child(box)
         self.connect("notify::is-active", self.on_active)
         self.connect("close-request", lambda _: self.quit())
+        self.connect("realize", self.on_realize)
+        self.painted = False
         self.ready = False
         self.held_selection = None  # (widget name, anchor, caret)
         self.hold_timer = None
@@ -80,8 +85,18 @@ class Window(Gtk.Window):
         self.destroy()
         self.loop.quit()
 
+    # Ready once active and drawn: a pointer that moves in before the first
+    # layout points at the bare window, and GTK sends its clicks there.
+    def on_realize(self, _):
+        self.get_frame_clock().connect("after-paint", self.on_painted)
+
+    def on_painted(self, clock):
+        if not self.painted:
+            self.painted = True
+            self.on_active(self, None)
+
     def on_active(self, window, _):
-        if self.is_active() and not self.ready:
+        if self.is_active() and self.painted and not self.ready:
             self.ready = True
             emit("ready")
 
@@ -98,6 +113,9 @@ class Window(Gtk.Window):
         if event:
             emit("button", type=event[0], button=event[1], widget=name)
         return False
+
+    def on_pointer(self, controller, x, y, name):
+        emit("pointer", widget=name)
 
     def on_focus(self, controller, name, focused):
         emit("focus", widget=name, focused=focused)

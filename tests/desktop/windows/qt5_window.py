@@ -67,6 +67,8 @@ class Window(QWidget):
         elif kind in (QEvent.MouseButtonPress, QEvent.MouseButtonRelease):
             emit("button", type="press" if kind == QEvent.MouseButtonPress else "release",
                  button=X_BUTTONS.get(event.button()), widget=widget.objectName())
+        elif kind == QEvent.Enter:
+            emit("pointer", widget=widget.objectName())
         elif kind in (QEvent.FocusIn, QEvent.FocusOut):
             emit("focus", widget=widget.objectName(), focused=kind == QEvent.FocusIn)
             # Qt focuses the entry once the window is active.

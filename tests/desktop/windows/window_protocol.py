@@ -6,6 +6,7 @@ Events go to standard output, one JSON object a line, ASCII only:
    name, "state": modifier mask (Shift 1, Lock 2, Control 4, Alt 8 in every
    toolkit), "keycode": X keycode, "widget": W}
   {"event": "button", "type": "press"|"release", "button": X button, "widget": W}
+  {"event": "pointer", "widget": W}  when the pointer enters the widget
   {"event": "text", "widget": W, "text": T}  after any change, commands' too
   {"event": "activate", "widget": "entry"|"password", "text": T}  on Return
   {"event": "focus", "widget": W, "focused": true|false}
