@@ -661,12 +661,18 @@ TEST(Keyboard, NeverWaitsForAParentThatStopsReading) {
   EXPECT_LT(reports, 2 * kTaps);
   // Events the helper had not yet taken from the X server when the parent
   // read again (many, when the build is slow) come after "mods", and may fill
-  // the queue again (another "mods"): only keys typed here, none left down.
+  // the queue again, the marker's report with them: another "mods" says so,
+  // and the marker is typed again. Only keys typed here, none left down.
   user.tap(XK_F12);
-  const std::vector<std::string> late = helper.linesBeforeMarker();
+  std::vector<std::string> late;
+  while ((line = helper.process().nextLine(kLineTimeout)) && *line != "kd 111 256") {
+    if (line->starts_with("mods ")) user.tap(XK_F12);
+    late.push_back(std::move(*line));
+  }
+  ASSERT_TRUE(line) << "the marker's report never came after " << late.size() << " lines";
   EXPECT_EQ(reportedKeysLeftDown(late), std::vector<int>{});
   for (const std::string& line : late) {
-    EXPECT_THAT(line, testing::MatchesRegex("(fl|mods) .*|k[du] (96|40|0|11)( .*)?"));
+    EXPECT_THAT(line, testing::MatchesRegex("(fl|mods) .*|k[du] (96|40|0|11)( .*)?|ku 111"));
   }
   EXPECT_TRUE(helper.answers());
 }
