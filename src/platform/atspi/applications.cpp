@@ -96,7 +96,15 @@ std::optional<std::string> nameOf(AtspiAccessible* application, Clock::time_poin
 
 }  // namespace platform::atspi
 
+// gcc says AddressSanitizer by a macro, clang 14 only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define SUPPRESSES_LIBATSPI_LEAK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUPPRESSES_LIBATSPI_LEAK 1
+#endif
+#endif
+#ifdef SUPPRESSES_LIBATSPI_LEAK
 // libatspi 2.46 loses a copy of a name that an application sends while a
 // property call waits for its reply (a 15-byte g_strdup under
 // _atspi_dbus_get_property, inside libatspi). Every string this backend gets
