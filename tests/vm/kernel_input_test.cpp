@@ -32,9 +32,11 @@ constexpr const char* kControlK = R"(swallow [{"mods":262144,"keys":[40]}])";
 // F14, protocol key 107: typed to mark a point in the report lines.
 constexpr int kMarkerKey = KEY_F14;
 constexpr const char* kMarkerLine = "ku 107";
-// F13, protocol key 105: typed until it reaches the compositor through the
-// helper's twin of the keyboard.
+// F13, protocol key 105, and the forward button, protocol button 4: pressed
+// until they reach the compositor through the helper's twin of the keyboard
+// and of the mouse.
 constexpr int kProbeKey = KEY_F13;
+constexpr int kProbeButton = BTN_EXTRA;
 
 std::string line(const char* word, std::int64_t number) {
   return std::string(word) + " " + std::to_string(number);
@@ -79,27 +81,35 @@ class KernelInput : public ::testing::Test {
     return lines;
   }
 
-  // Sends the chord list and waits until the helper holds the keyboard: the
-  // probe key then reaches the compositor from the keyboard's twin.
-  void swallowAndWaitHeld(const std::string& command) {
+  // Sends the chord list and waits until the helper holds the keyboard, and
+  // the mouse too for a button chord: a probe then reaches the compositor
+  // from the device's twin, which the compositor has opened by then.
+  void swallowAndWaitHeld(const std::string& command, HardwareKind held = HardwareKind::keyboard) {
     helper->sendLine(command);
+    waitHeld(*keyboard, kProbeKey);
+    if (held == HardwareKind::mouse) waitHeld(*mouse, kProbeButton);
+    linesToMarker();
+  }
+
+  void waitHeld(FakeHardware& device, int probe) {
     const bool held = compositor->readUntil(
         [&] {
-          keyboard->tap(kProbeKey);
+          device.tap(probe);
           compositor->readFor(milliseconds(20));
           const auto& keys = compositor->seatKeys();
-          return !keys.empty() && keys.back().code == kProbeKey && isTwin(keys.back().device);
+          return !keys.empty() && keys.back().code == probe && isTwin(keys.back().device);
         },
         seconds(10));
-    ASSERT_TRUE(held) << "the keyboard never came through the helper";
-    linesToMarker();
+    ASSERT_TRUE(held) << "the " << (probe == kProbeKey ? "keyboard" : "mouse")
+                      << " never came through the helper";
   }
 
   // The seat's key changes since mark, without the marker's and the probe's.
   std::vector<SeatKey> seatKeysSince(std::size_t mark) const {
     std::vector<SeatKey> keys = compositor->since(mark);
-    std::erase_if(
-        keys, [](const SeatKey& key) { return key.code == kMarkerKey || key.code == kProbeKey; });
+    std::erase_if(keys, [](const SeatKey& key) {
+      return key.code == kMarkerKey || key.code == kProbeKey || key.code == kProbeButton;
+    });
     return keys;
   }
 
@@ -255,7 +265,7 @@ TEST_F(KernelInput, SwallowsTheChordsAndPassesEverythingElse) {
   start();
   for (const SwallowCase& swallow : cases) {
     SCOPED_TRACE(swallow.name);
-    swallowAndWaitHeld(swallow.command);
+    swallowAndWaitHeld(swallow.command, swallow.device);
     const std::size_t mark = compositor->mark();
     (swallow.device == HardwareKind::keyboard ? keyboard : mouse)->send(swallow.actions);
     EXPECT_EQ(linesToMarker(), swallow.lines);
