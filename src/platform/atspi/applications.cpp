@@ -110,9 +110,11 @@ std::optional<std::string> nameOf(AtspiAccessible* application, Clock::time_poin
 // _atspi_dbus_get_property, inside libatspi). Every string this backend gets
 // from a property call is freed by its owner, so the suppression hides no leak
 // of ours. GLib has no frame pointers: only the slow unwinder sees the frames
-// the suppression names.
+// the suppression names. The sanitizer's own thread start-up allocates
+// through pthread_getattr_np and frees it at once; a check at exit that
+// falls in between reports it.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:_atspi_dbus_get_property\n";
+  return "leak:_atspi_dbus_get_property\nleak:pthread_getattr_np\n";
 }
 extern "C" const char* __asan_default_options() {
   return "fast_unwind_on_malloc=0";
