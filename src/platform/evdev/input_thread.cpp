@@ -68,7 +68,7 @@ Mailbox mailbox;                          // guarded by sharedMutex
 std::vector<SharedDevice> sharedDevices;  // guarded by sharedMutex
 UniqueFd wakeFd;
 // How many devices hold each key, as their events read so far say. Written
-// by the input thread after it hands the key's events over.
+// by the input thread around the hand-over of each key event.
 std::array<std::atomic<std::uint8_t>, KEY_CNT> heldCount{};
 
 // Devices opened by openInput and its watch of the directory, until the
@@ -184,10 +184,15 @@ bool isPress(const x11::InputEvent& event) {
   return event.type == kEventKeyDown || event.type == kEventOtherMouseDown;
 }
 
-// Input passes unseen from now on; the tap learns it once it catches up.
+// Tells the tap that input passed unseen, once it catches up.
+void markUnseen(InputThread& input) {
+  if (input.handover->markDropped() == x11::EventHandover::Wake::yes) input.wakeMain();
+}
+
+// Input passes unseen from now on.
 void stopReporting(InputThread& input) {
   input.pipeline.stopFiltering();
-  if (input.handover->markDropped() == x11::EventHandover::Wake::yes) input.wakeMain();
+  markUnseen(input);
 }
 
 void pushFrame(InputThread& input, Frame frame) {
@@ -234,19 +239,29 @@ void finishFrame(InputThread& input, ReadFrame read) {
               .tickets = {},
               .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count()};
   frame.tickets.assign(frame.events.size(), 0);
+  bool unseen = false;
   for (std::size_t index = 0; index < frame.events.size(); ++index) {
     const input_event& event = frame.events[index];
+    const bool key = event.type == EV_KEY && event.code < KEY_CNT;
+    // A press counts before the hand-over and a release after it: the main
+    // thread counts a release still in the hand-over as down, so it never
+    // finds a key up while an event it has been handed holds it down, even
+    // when one frame brings that key and the next.
+    if (key && event.value != 0) track(device, event.code, KeyState::down);
     auto report = input.translator.translate(event.type, event.code, event.value);
-    if (!report || !reporting(input)) continue;
-    if (frame.route == Route::grabbed && isPress(*report)) {
-      report->ticket = frame.tickets[index] = input.nextTicket++;
+    if (report && !reporting(input)) {
+      unseen = true;
+    } else if (report) {
+      if (frame.route == Route::grabbed && isPress(*report)) {
+        report->ticket = frame.tickets[index] = input.nextTicket++;
+      }
+      hand(input, *report);
     }
-    hand(input, *report);
+    if (key && event.value == 0) track(device, event.code, KeyState::up);
   }
-  for (const input_event& event : frame.events) {
-    if (event.type == EV_KEY && event.code < KEY_CNT)
-      track(device, event.code, stateOf(event.value != 0));
-  }
+  // Unreported: the tap may have caught up with the switch-off before these
+  // came, and must hear of them too, or it would miss their key changes.
+  if (unseen) markUnseen(input);
   pushFrame(input, std::move(frame));
 }
 

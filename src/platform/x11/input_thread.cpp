@@ -95,11 +95,8 @@ bool lockAfterThisKey(InputThread& input) {
   return (reinterpret_cast<const XkbEvent&>(next).state.locked_mods & LockMask) != 0;
 }
 
-void onRawKey(InputThread& input, int keycode, bool press) {
+void handRawKey(InputThread& input, int keycode, bool press) {
   const bool inTable = keycode >= 0 && keycode < 256;
-  // Before the hand-over, so that the main thread never sees an event that
-  // the state does not yet include.
-  if (inTable) readKeysDown[keycode].store(press);
   const ModifierRole role = inTable ? input.map.roles[keycode] : ModifierRole::none;
   if (role == ModifierRole::none) {
     const std::uint16_t key = protocolKey(keycode);
@@ -119,6 +116,16 @@ void onRawKey(InputThread& input, int keycode, bool press) {
   hand(input, {.type = kEventFlagsChanged,
                .keyCode = protocolKeyOfRole(role),
                .flags = flagWord(input.modifiers)});
+}
+
+// A press counts as read before the hand-over and a release after it: the
+// main thread counts a release still in the hand-over as down, so it never
+// finds a key up while an event it has been handed holds it down.
+void onRawKey(InputThread& input, int keycode, bool press) {
+  const bool inTable = keycode >= 0 && keycode < 256;
+  if (inTable && press) readKeysDown[keycode].store(true);
+  handRawKey(input, keycode, press);
+  if (inTable && !press) readKeysDown[keycode].store(false);
 }
 
 void onRawButton(InputThread& input, int xButton, bool press) {
