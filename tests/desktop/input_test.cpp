@@ -55,9 +55,12 @@ class DesktopHelper {
 
   // Lines up to the report of a tap of F12, which the caller made last:
   // everything the helper wrote for what came before, and nothing more.
-  std::vector<std::string> linesBeforeMarker() {
+  // retypeMarker, when given, types the marker again after each "mods" line,
+  // which says that reports were dropped, the marker's perhaps among them.
+  std::vector<std::string> linesBeforeMarker(const std::function<void()>& retypeMarker = {}) {
     std::vector<std::string> lines;
     while (auto line = process_.nextLine(kLineTimeout)) {
+      if (retypeMarker && line->starts_with("mods ")) retypeMarker();
       if (*line == "kd 111 256") {
         process_.nextLine(kLineTimeout);  // its "ku"
         return lines;
@@ -664,12 +667,7 @@ TEST(Keyboard, NeverWaitsForAParentThatStopsReading) {
   // the queue again, the marker's report with them: another "mods" says so,
   // and the marker is typed again. Only keys typed here, none left down.
   user.tap(XK_F12);
-  std::vector<std::string> late;
-  while ((line = helper.process().nextLine(kLineTimeout)) && *line != "kd 111 256") {
-    if (line->starts_with("mods ")) user.tap(XK_F12);
-    late.push_back(std::move(*line));
-  }
-  ASSERT_TRUE(line) << "the marker's report never came after " << late.size() << " lines";
+  const std::vector<std::string> late = helper.linesBeforeMarker([&] { user.tap(XK_F12); });
   EXPECT_EQ(reportedKeysLeftDown(late), std::vector<int>{});
   for (const std::string& line : late) {
     EXPECT_THAT(line, testing::MatchesRegex("(fl|mods) .*|k[du] (96|40|0|11)( .*)?|ku 111"));
