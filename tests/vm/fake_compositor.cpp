@@ -27,6 +27,10 @@ void PrintTo(const SeatKey& key, std::ostream* out) {
   *out << key.code << (key.down ? " down" : " up") << " from " << key.device;
 }
 
+void PrintTo(const DeviceKey& key, std::ostream* out) {
+  *out << key.code << ":" << key.value << " from " << key.device;
+}
+
 FakeCompositor::FakeCompositor() {
   openNew();
 }
@@ -96,6 +100,7 @@ void FakeCompositor::readOnce(int timeoutMs) {
     Device& device = devices_[timed.device];
     const int code = timed.event.code;
     const int value = timed.event.value;
+    deviceKeys_.push_back({code, value, device.name});
     if (value == 2 || (value == 1) == device.down.contains(code)) continue;
     std::set<int> before = seatDown();
     if (value == 1) {
@@ -149,6 +154,15 @@ std::set<int> FakeCompositor::seatDown() const {
     if (count > 0) down.insert(code);
   }
   return down;
+}
+
+std::vector<DeviceKey> FakeCompositor::deviceKeysSince(std::size_t deviceMark,
+                                                       const std::string& name) const {
+  std::vector<DeviceKey> keys;
+  for (std::size_t index = deviceMark; index < deviceKeys_.size(); ++index) {
+    if (deviceKeys_[index].device == name) keys.push_back(deviceKeys_[index]);
+  }
+  return keys;
 }
 
 std::vector<SeatKey> FakeCompositor::since(std::size_t mark) const {

@@ -2,7 +2,8 @@
 // it reads every event node, the helper's virtual devices included, ignores
 // a device's auto-repeats, its presses of keys it holds already and its
 // releases of keys it does not hold, and counts a key as down on the seat
-// while any device holds it. A device that vanishes releases what it held,
+// while any device holds it. Each device's key events, auto-repeats
+// included, are kept as they were read too. A device that vanishes releases what it held,
 // as libinput does: the kernel's releases of a destroyed device never reach
 // its readers.
 //
@@ -30,6 +31,18 @@ struct SeatKey {
 
 void PrintTo(const SeatKey& key, std::ostream* out);
 
+// A key event as one device gave it: value 1 press, 0 release, 2 auto-repeat.
+struct DeviceKey {
+  int code = 0;
+  int value = 0;
+  std::string device;
+  bool operator==(const DeviceKey& other) const {
+    return code == other.code && value == other.value && device == other.device;
+  }
+};
+
+void PrintTo(const DeviceKey& key, std::ostream* out);
+
 class FakeCompositor {
  public:
   FakeCompositor();
@@ -48,6 +61,10 @@ class FakeCompositor {
   // The seat keys since mark (an index into seatKeys), and a mark for now.
   std::vector<SeatKey> since(std::size_t mark) const;
   std::size_t mark() const { return seatKeys_.size(); }
+  // The key events of the device of that name since deviceMark, and a mark
+  // for now.
+  std::vector<DeviceKey> deviceKeysSince(std::size_t deviceMark, const std::string& name) const;
+  std::size_t deviceMark() const { return deviceKeys_.size(); }
   // Sets a lock LED on the device of that name, as a compositor does on every
   // keyboard of the seat; false when there is no such device.
   bool setLed(const std::string& deviceName, int led, bool on);
@@ -66,4 +83,5 @@ class FakeCompositor {
   std::vector<Device> devices_;
   std::map<int, int> seatCount_;
   std::vector<SeatKey> seatKeys_;
+  std::vector<DeviceKey> deviceKeys_;
 };

@@ -274,6 +274,64 @@ TEST_F(KernelInput, SwallowsTheChordsAndPassesEverythingElse) {
   }
 }
 
+struct RepeatCase {
+  const char* name;
+  std::vector<KeyAction> actions;
+  std::vector<KeyAction> onTwin;  // the key events the keyboard's twin gives
+};
+
+// Auto-repeats are the twin's to give: libinput ignores them and the
+// compositor repeats by itself, but a client that reads the twin sees them.
+TEST_F(KernelInput, AutoRepeatsReachTheTwinWithTheirKeyOnly) {
+  const std::vector<RepeatCase> cases = {
+      {"a letter's repeats follow it in order",
+       {{KEY_A, 1}, {KEY_A, 2}, {KEY_A, 2}, {KEY_A, 0}},
+       {{KEY_A, 1}, {KEY_A, 2}, {KEY_A, 2}, {KEY_A, 0}}},
+      {"a swallowed key's repeats stay back with it",
+       {{KEY_LEFTCTRL, 1}, {KEY_K, 1}, {KEY_K, 2}, {KEY_K, 2}, {KEY_K, 0}, {KEY_LEFTCTRL, 0}},
+       {{KEY_LEFTCTRL, 1}, {KEY_LEFTCTRL, 0}}},
+      {"a letter repeats while a swallowed key repeats too",
+       {{KEY_LEFTCTRL, 1},
+        {KEY_K, 1},
+        {KEY_K, 2},
+        {KEY_A, 1},
+        {KEY_A, 2},
+        {KEY_K, 2},
+        {KEY_A, 2},
+        {KEY_A, 0},
+        {KEY_K, 0},
+        {KEY_LEFTCTRL, 0}},
+       {{KEY_LEFTCTRL, 1}, {KEY_A, 1}, {KEY_A, 2}, {KEY_A, 2}, {KEY_A, 0}, {KEY_LEFTCTRL, 0}}},
+  };
+  start();
+  const std::string twin = "test keyboard (dictation-helper)";
+  // Frames reach the twin in order: once a marker typed last has, all before
+  // it have.
+  const auto markerOnTwin = [&](std::size_t mark) {
+    return compositor->readUntil([&] {
+      const std::vector<DeviceKey> keys = compositor->deviceKeysSince(mark, twin);
+      return std::find(keys.begin(), keys.end(), DeviceKey{kMarkerKey, 0, twin}) != keys.end();
+    });
+  };
+  for (const RepeatCase& repeat : cases) {
+    SCOPED_TRACE(repeat.name);
+    const std::size_t held = compositor->deviceMark();
+    swallowAndWaitHeld(kControlK);
+    ASSERT_TRUE(markerOnTwin(held)) << "the marker never reached the twin";
+    const std::size_t mark = compositor->deviceMark();
+    keyboard->send(repeat.actions);
+    linesToMarker();
+    ASSERT_TRUE(markerOnTwin(mark)) << "the marker never reached the twin";
+    std::vector<DeviceKey> twinKeys = compositor->deviceKeysSince(mark, twin);
+    std::erase_if(twinKeys, [](const DeviceKey& key) { return key.code == kMarkerKey; });
+    std::vector<DeviceKey> expected;
+    for (const KeyAction& action : repeat.onTwin) {
+      expected.push_back({action.code, action.value, twin});
+    }
+    EXPECT_EQ(twinKeys, expected);
+  }
+}
+
 TEST_F(KernelInput, PassesEveryEventInOrderWhileHoldingTheKeyboard) {
   start();
   swallowAndWaitHeld(kControlK);

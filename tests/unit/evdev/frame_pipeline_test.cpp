@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -89,6 +90,72 @@ TEST(FramePipeline, ASwallowedPressTakesItsRepeatsAndReleaseWithIt) {
   EXPECT_EQ(written(pipeline.drain(0)), (Lines{"30:1", "30:0"}));
   EXPECT_FALSE(pipeline.keysDownOn(kKeyboard).any());
 }
+
+// A key event read from the keyboard, and the tap's verdict on it when it
+// waits for one.
+struct Read {
+  int code;
+  int value;
+  std::optional<Verdict> verdict;
+};
+
+struct RepeatCase {
+  const char* name;
+  Route route;
+  std::vector<Read> reads;
+  Lines written;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AutoRepeat : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(AutoRepeat, FollowsItsKeyOntoTheTwinOrStaysBackWithIt) {
+  FramePipeline pipeline(64);
+  std::uint64_t ticket = 0;
+  for (const Read& read : GetParam().reads) {
+    pipeline.push(keyFrame(GetParam().route, read.code, read.value, read.verdict ? ++ticket : 0));
+    if (read.verdict) pipeline.decide(ticket, *read.verdict);
+  }
+  EXPECT_EQ(written(pipeline.drain(0)), GetParam().written);
+}
+
+constexpr auto kPass = Verdict::pass;
+constexpr auto kSwallow = Verdict::swallow;
+
+const RepeatCase kRepeatCases[] = {
+    {"passedKeyRepeatsInOrder",
+     Route::grabbed,
+     {{KEY_K, 1, kPass}, {KEY_K, 2, kPass}, {KEY_K, 2, kPass}, {KEY_K, 0, {}}},
+     {"37:1", "37:2", "37:2", "37:0"}},
+    {"swallowedKeyRepeatsNever",
+     Route::grabbed,
+     {{KEY_K, 1, kSwallow}, {KEY_K, 2, kPass}, {KEY_K, 2, kPass}, {KEY_K, 0, {}}},
+     {}},
+    {"twoKeysRepeatingInTurn",
+     Route::grabbed,
+     {{KEY_A, 1, kPass},
+      {KEY_A, 2, kPass},
+      {KEY_K, 1, kSwallow},
+      {KEY_K, 2, kPass},
+      {KEY_A, 2, kPass},
+      {KEY_K, 0, {}},
+      {KEY_A, 0, {}}},
+     {"30:1", "30:2", "30:2", "30:0"}},
+    {"heldModifierRepeatsWithoutAVerdict",
+     Route::grabbed,
+     {{KEY_LEFTCTRL, 1, kPass}, {KEY_LEFTCTRL, 2, {}}, {KEY_LEFTCTRL, 0, {}}},
+     {"29:1", "29:2", "29:0"}},
+    // Pressed before the device was held: the compositor had its press from
+    // the device itself, and has its repeats from there too.
+    {"keyNotDownOnTheTwin", Route::grabbed, {{KEY_K, 2, kPass}, {KEY_K, 0, {}}}, {}},
+    {"monitoredDevicesOwn", Route::monitored, {{KEY_K, 1, {}}, {KEY_K, 2, {}}, {KEY_K, 0, {}}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(FramePipeline, AutoRepeat, testing::ValuesIn(kRepeatCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(FramePipeline, AReleaseGoesOnExactlyWhenTheCompositorSawThePress) {
   FramePipeline pipeline(16);
