@@ -516,6 +516,11 @@ TEST_P(Paste, TypesTheClipboardWhateverTheUserHolds) {
   ASSERT_TRUE(waitForClipboardOwner());
   helper.send("paste");
   EXPECT_TRUE(window.waitFor(textIs("entry", "pasted text"))) << describe(window.events());
+  // The application may have the text before the helper has let go of the
+  // keystroke's keys; a paste read before the end of input is typed whole
+  // before the helper exits.
+  helper.process().closeStdin();
+  EXPECT_EQ(helper.process().waitExit(), 0);
   // What the user holds is down again, and nothing else.
   EXPECT_EQ(keysDown(), heldKeycodes);
   for (const KeySym keysym : GetParam().held) user.release(keysym);
