@@ -24,7 +24,7 @@ TEST_P(WindowWithoutAccessibility, TakesTyping) {
   ASSERT_TRUE(window.ready());
   FakeUser user;
   user.type("abc");
-  EXPECT_TRUE(window.waitFor(textIs("entry", "abc")));
+  EXPECT_TRUE(window.waitFor(textIs("entry", "abc"))) << platform::Json(window.events()).dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, WindowWithoutAccessibility, testing::ValuesIn(kToolkits),
