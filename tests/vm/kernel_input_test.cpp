@@ -280,8 +280,8 @@ struct RepeatCase {
   std::vector<KeyAction> onTwin;  // the key events the keyboard's twin gives
 };
 
-// Auto-repeats are the twin's to give: libinput ignores them and the
-// compositor repeats by itself, but a client that reads the twin sees them.
+// The seat's keys cannot show auto-repeats (libinput ignores them), so these
+// cases read the twin's own key events.
 TEST_F(KernelInput, AutoRepeatsReachTheTwinWithTheirKeyOnly) {
   const std::vector<RepeatCase> cases = {
       {"a letter's repeats follow it in order",
