@@ -77,8 +77,10 @@ void EventSourceRelease::operator()(EventSource* source) const {
 
 UniqueTapPort eventTapCreate(std::uint64_t mask, TapCallback callback) {
   tapCallback = callback;
-  // Null while the user has not allowed this process (or the application
-  // responsible for it) to monitor input.
+  // Null while the application responsible for this process lacks the
+  // Accessibility permission, which a tap that can withhold events needs
+  // (listening alone would need only Input Monitoring). The tap itself is the
+  // test: no preflight call, whose answer could differ, and no prompt.
   return UniqueTapPort(reinterpret_cast<TapPort*>(
       CGEventTapCreate(kCGSessionEventTap, kCGHeadInsertEventTap, kCGEventTapOptionDefault, mask,
                        onTapEvent, nullptr)));
