@@ -1,6 +1,6 @@
 // The AppKit objects the helper's queues use, first made on the main thread.
 //
-// Threads: the main thread, once, before the helper says "ready".
+// Threads: the main thread, once, at start, before the event tap exists.
 #pragma once
 
 namespace platform::macos {

@@ -6,8 +6,8 @@ namespace platform::macos {
 
 void startAppKitObjects() {
   @autoreleasepool {
-    // The front application is tracked from here on, by the main thread's
-    // run loop, which then serves the tap for the life of the helper.
+    // The front application is tracked from here on, as the main thread's
+    // run loop turns; it turns for the life of the helper.
     (void)[[NSWorkspace sharedWorkspace] frontmostApplication];
     (void)[NSSpellChecker sharedSpellChecker];
   }

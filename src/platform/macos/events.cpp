@@ -5,12 +5,11 @@
 // Threads: the main thread only. The tap is created, attached and enabled
 // there, and its callback runs from the main thread's run loop; keystrokes
 // are posted, the key state read and the keyboard layout looked up from the
-// tap's callback or main-queue work. Attaching the tap also makes the AppKit
-// objects that the worker queues use later, so that they come into being on
-// the main thread. The interface's opaque types are the platform's own
-// objects: an Event is a CGEvent, an EventSource a CGEventSource and a TapPort
-// the tap's CFMachPort; each created one is released once by its unique
-// pointer.
+// tap's callback or main-queue work. Before it creates the tap,
+// eventTapCreate makes the AppKit objects that the worker queues use later,
+// so that they come into being on the main thread. The interface's opaque types are the platform's
+// own objects: an Event is a CGEvent, an EventSource a CGEventSource and a TapPort the tap's
+// CFMachPort; each created one is released once by its unique pointer.
 #include "platform/events.h"
 
 #include <ApplicationServices/ApplicationServices.h>
@@ -76,6 +75,10 @@ void EventSourceRelease::operator()(EventSource* source) const {
 }
 
 UniqueTapPort eventTapCreate(std::uint64_t mask, TapCallback callback) {
+  // Before the tap: from its creation on, the user's input waits for the
+  // callback, which runs only once the main run loop does, so nothing that
+  // may take time comes between.
+  macos::startAppKitObjects();
   tapCallback = callback;
   // Null while the application responsible for this process lacks the
   // Accessibility permission, which a tap that can withhold events needs
@@ -92,8 +95,6 @@ void eventTapAddToMainRunLoop(TapPort* port) {
   const macos::UniqueCF<CFRunLoopSourceRef> source(
       CFMachPortCreateRunLoopSource(kCFAllocatorDefault, toPort(port), 0));
   if (source) CFRunLoopAddSource(loop, source.get(), kCFRunLoopCommonModes);
-  // The last start-up step on the main thread before "ready".
-  macos::startAppKitObjects();
 }
 
 void eventTapEnable(TapPort* port, bool enable) {
