@@ -32,7 +32,8 @@ const LayoutCase kLayouts[] = {
     // A layout that turns into QWERTY while Command is held pastes on the V
     // position, though without Command that key types another letter.
     {"dvorakQwertyCommandKeepsTheVPosition", {{9, u"v"}, {47, u"."}}, 9},
-    {"vPositionWinsWhereverItStandsInTheTable", {{47, u"v"}, {9, u"v"}}, 9},
+    // Where several keys type "v", the V position wins, also over lower keys.
+    {"vPositionWinsOverOtherKeys", {{8, u"v"}, {47, u"v"}, {9, u"v"}}, 9},
     {"lowestOfSeveralOtherKeys", {{47, u"v"}, {9, u"k"}, {20, u"v"}}, 20},
     {"capitalVIsNotV", {{9, u"V"}, {47, u"v"}}, 47},
     {"twoCharactersAreNotV", {{9, u"vv"}, {43, u"v\u0301"}, {47, u"v"}}, 47},
