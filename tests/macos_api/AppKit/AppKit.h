@@ -8,7 +8,7 @@
 
 // appkit/nsrunningapplication
 @interface NSRunningApplication : NSObject
-@property(readonly) pid_t processIdentifier;          // .../processidentifier
+@property(readonly) pid_t processIdentifier;           // .../processidentifier
 @property(readonly, copy) NSString* localizedName;     // .../localizedname
 @property(readonly, copy) NSString* bundleIdentifier;  // .../bundleidentifier
 @end

@@ -12,21 +12,21 @@ extern "C" {
 
 // Quartz event services.
 
-typedef struct __CGEvent* CGEventRef;              // coregraphics/cgevent
-typedef struct __CGEventSource* CGEventSourceRef;  // coregraphics/cgeventsource
+typedef struct __CGEvent* CGEventRef;               // coregraphics/cgevent
+typedef struct __CGEventSource* CGEventSourceRef;   // coregraphics/cgeventsource
 typedef struct __CGEventTapProxy* CGEventTapProxy;  // coregraphics/cgeventtapproxy
-typedef uint16_t CGKeyCode;                        // coregraphics/cgkeycode
-typedef uint64_t CGEventMask;                      // coregraphics/cgeventmask
+typedef uint16_t CGKeyCode;                         // coregraphics/cgkeycode
+typedef uint64_t CGEventMask;                       // coregraphics/cgeventmask
 
 // coregraphics/cgeventtype
 enum CGEventType : uint32_t {
-  kCGEventNull = 0,                            // .../null
-  kCGEventKeyDown = 10,                        // .../keydown
-  kCGEventKeyUp = 11,                          // .../keyup
-  kCGEventFlagsChanged = 12,                   // .../flagschanged
-  kCGEventOtherMouseDown = 25,                 // .../othermousedown
-  kCGEventOtherMouseUp = 26,                   // .../othermouseup
-  kCGEventTapDisabledByTimeout = 0xFFFFFFFE,   // .../tapdisabledbytimeout
+  kCGEventNull = 0,                             // .../null
+  kCGEventKeyDown = 10,                         // .../keydown
+  kCGEventKeyUp = 11,                           // .../keyup
+  kCGEventFlagsChanged = 12,                    // .../flagschanged
+  kCGEventOtherMouseDown = 25,                  // .../othermousedown
+  kCGEventOtherMouseUp = 26,                    // .../othermouseup
+  kCGEventTapDisabledByTimeout = 0xFFFFFFFE,    // .../tapdisabledbytimeout
   kCGEventTapDisabledByUserInput = 0xFFFFFFFF,  // .../tapdisabledbyuserinput
 };
 
@@ -75,8 +75,8 @@ enum CGEventSourceStateID : int32_t {
 };
 
 // coregraphics/cgeventtapcallback
-typedef CGEventRef (*CGEventTapCallBack)(CGEventTapProxy proxy, CGEventType type,
-                                         CGEventRef event, void* userInfo);
+typedef CGEventRef (*CGEventTapCallBack)(CGEventTapProxy proxy, CGEventType type, CGEventRef event,
+                                         void* userInfo);
 
 // coregraphics/cgevent/tapcreate(tap:place:options:eventsofinterest:callback:userinfo:)
 CFMachPortRef CGEventTapCreate(CGEventTapLocation tap, CGEventTapPlacement place,
@@ -85,7 +85,7 @@ CFMachPortRef CGEventTapCreate(CGEventTapLocation tap, CGEventTapPlacement place
 // coregraphics/cgevent/tapenable(tap:enable:)
 void CGEventTapEnable(CFMachPortRef tap, bool enable);
 
-CGEventFlags CGEventGetFlags(CGEventRef event);  // coregraphics/cgevent/flags
+CGEventFlags CGEventGetFlags(CGEventRef event);              // coregraphics/cgevent/flags
 void CGEventSetFlags(CGEventRef event, CGEventFlags flags);  // coregraphics/cgevent/flags
 // coregraphics/cgevent/getintegervaluefield(_:)
 int64_t CGEventGetIntegerValueField(CGEventRef event, CGEventField field);
@@ -98,8 +98,7 @@ CGEventFlags CGEventSourceFlagsState(CGEventSourceStateID stateID);
 CGEventSourceRef CGEventSourceCreate(CGEventSourceStateID stateID);
 
 // coregraphics/cgevent/init(keyboardeventsource:virtualkey:keydown:)
-CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey,
-                                      bool keyDown);
+CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey, bool keyDown);
 // coregraphics/cgevent/post(tap:)
 void CGEventPost(CGEventTapLocation tap, CGEventRef event);
 
@@ -128,7 +127,8 @@ enum AXValueType : UInt32 {
 };
 
 CFTypeID AXUIElementGetTypeID(void);  // applicationservices/axuielementgettypeid()
-AXUIElementRef AXUIElementCreateSystemWide(void);  // applicationservices/axuielementcreatesystemwide()
+AXUIElementRef AXUIElementCreateSystemWide(
+    void);  // applicationservices/axuielementcreatesystemwide()
 // applicationservices/axuielementcreateapplication(_:)
 AXUIElementRef AXUIElementCreateApplication(pid_t pid);
 // applicationservices/axuielementsetmessagingtimeout(_:_:)

@@ -7,16 +7,16 @@
 #include <stdint.h>
 
 // Scalar types of the Mac platform (kernel/MacTypes).
-typedef unsigned char Boolean;  // kernel/boolean
-typedef uint8_t UInt8;          // kernel/uint8
-typedef uint16_t UInt16;        // kernel/uint16
-typedef uint32_t UInt32;        // kernel/uint32
-typedef int32_t SInt32;         // kernel/sint32
-typedef SInt32 OSStatus;        // kernel/osstatus
-typedef UInt32 OptionBits;      // kernel/optionbits
-typedef UInt16 UniChar;         // kernel/unichar
+typedef unsigned char Boolean;       // kernel/boolean
+typedef uint8_t UInt8;               // kernel/uint8
+typedef uint16_t UInt16;             // kernel/uint16
+typedef uint32_t UInt32;             // kernel/uint32
+typedef int32_t SInt32;              // kernel/sint32
+typedef SInt32 OSStatus;             // kernel/osstatus
+typedef UInt32 OptionBits;           // kernel/optionbits
+typedef UInt16 UniChar;              // kernel/unichar
 typedef unsigned long UniCharCount;  // kernel/unicharcount
-enum { noErr = 0 };             // kernel/noerr
+enum { noErr = 0 };                  // kernel/noerr
 
 extern "C" {
 
@@ -34,8 +34,8 @@ CFRange CFRangeMake(CFIndex loc, CFIndex len);  // corefoundation/cfrangemake(_:
 typedef const struct __CFAllocator* CFAllocatorRef;  // corefoundation/cfallocator
 extern const CFAllocatorRef kCFAllocatorDefault;     // corefoundation/kcfallocatordefault
 
-void CFRelease(CFTypeRef cf);                 // corefoundation/cfrelease(_:)
-CFTypeID CFGetTypeID(CFTypeRef cf);           // corefoundation/cfgettypeid(_:)
+void CFRelease(CFTypeRef cf);                   // corefoundation/cfrelease(_:)
+CFTypeID CFGetTypeID(CFTypeRef cf);             // corefoundation/cfgettypeid(_:)
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);  // corefoundation/cfequal(_:_:)
 
 typedef const struct __CFString* CFStringRef;  // corefoundation/cfstring
@@ -59,11 +59,11 @@ extern const CFBooleanRef kCFBooleanTrue;        // corefoundation/kcfbooleantru
 extern const CFBooleanRef kCFBooleanFalse;       // corefoundation/kcfbooleanfalse
 CFTypeID CFBooleanGetTypeID(void);               // corefoundation/cfbooleangettypeid()
 
-typedef const struct __CFData* CFDataRef;       // corefoundation/cfdata
+typedef const struct __CFData* CFDataRef;          // corefoundation/cfdata
 const UInt8* CFDataGetBytePtr(CFDataRef theData);  // corefoundation/cfdatagetbyteptr(_:)
 
-typedef struct __CFMachPort* CFMachPortRef;  // corefoundation/cfmachport
-typedef struct __CFRunLoop* CFRunLoopRef;    // corefoundation/cfrunloop
+typedef struct __CFMachPort* CFMachPortRef;            // corefoundation/cfmachport
+typedef struct __CFRunLoop* CFRunLoopRef;              // corefoundation/cfrunloop
 typedef struct __CFRunLoopSource* CFRunLoopSourceRef;  // corefoundation/cfrunloopsource
 typedef CFStringRef CFRunLoopMode;                     // corefoundation/cfrunloopmode
 extern const CFRunLoopMode kCFRunLoopCommonModes;      // corefoundation/cfrunloopmode/commonmodes

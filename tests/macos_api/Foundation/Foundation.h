@@ -5,12 +5,12 @@
 
 #include <limits.h>
 
-typedef long NSInteger;           // objectivec/nsinteger
+typedef long NSInteger;            // objectivec/nsinteger
 typedef unsigned long NSUInteger;  // objectivec/nsuinteger
-typedef bool BOOL;                // objectivec/bool (a C bool on Apple silicon)
-#define YES true                  // objectivec/yes
-#define NO false                  // objectivec/no
-#define nil nullptr               // objectivec/nil
+typedef bool BOOL;                 // objectivec/bool (a C bool on Apple silicon)
+#define YES true                   // objectivec/yes
+#define NO false                   // objectivec/no
+#define nil nullptr                // objectivec/nil
 
 // foundation/nsnotfound
 static const NSInteger NSNotFound = LONG_MAX;
@@ -32,7 +32,7 @@ static const NSStringEncoding NSUTF8StringEncoding = 4;
 
 // objectivec/nsobject
 __attribute__((objc_root_class))
-@interface NSObject <NSObject>
+@interface NSObject<NSObject>
 + (instancetype)alloc;  // objectivec/nsobject/alloc()
 - (instancetype)init;   // objectivec/nsobject/init()
 @end

@@ -20,7 +20,8 @@ typedef dispatch_queue_main_s* dispatch_queue_main_t;      // dispatch/dispatch_
 typedef dispatch_queue_global_s* dispatch_queue_global_t;  // dispatch/dispatch_queue_global_t
 typedef dispatch_source_s* dispatch_source_t;              // dispatch/dispatch_source_t
 typedef dispatch_queue_attr_s* dispatch_queue_attr_t;      // dispatch/dispatch_queue_attr_t
-typedef const struct dispatch_source_type_s* dispatch_source_type_t;  // dispatch/dispatch_source_type_t
+typedef const struct dispatch_source_type_s*
+    dispatch_source_type_t;  // dispatch/dispatch_source_type_t
 
 extern "C" {
 
@@ -68,11 +69,12 @@ void dispatch_source_set_event_handler_f(dispatch_source_t source, dispatch_func
 // dispatch/dispatch_source_set_cancel_handler_f
 void dispatch_source_set_cancel_handler_f(dispatch_source_t source, dispatch_function_t handler);
 // dispatch/dispatch_source_set_timer
-void dispatch_source_set_timer(dispatch_source_t source, dispatch_time_t start,
-                               uint64_t interval, uint64_t leeway);
+void dispatch_source_set_timer(dispatch_source_t source, dispatch_time_t start, uint64_t interval,
+                               uint64_t leeway);
 void dispatch_source_cancel(dispatch_source_t source);  // dispatch/dispatch_source_cancel
 
-void dispatch_set_context(dispatch_object_t object, void* context);  // dispatch/dispatch_set_context
+void dispatch_set_context(dispatch_object_t object,
+                          void* context);         // dispatch/dispatch_set_context
 void dispatch_resume(dispatch_object_t object);   // dispatch/dispatch_resume
 void dispatch_release(dispatch_object_t object);  // dispatch/dispatch_release
 
