@@ -7,9 +7,10 @@
 // are posted, the key state read and the keyboard layout looked up from the
 // tap's callback or main-queue work. Before it creates the tap,
 // eventTapCreate makes the AppKit objects that the worker queues use later,
-// so that they come into being on the main thread. The interface's opaque types are the platform's
-// own objects: an Event is a CGEvent, an EventSource a CGEventSource and a TapPort the tap's
-// CFMachPort; each created one is released once by its unique pointer.
+// so that they come into being on the main thread. The interface's opaque
+// types are the platform's own objects: an Event is a CGEvent, an
+// EventSource a CGEventSource and a TapPort the tap's CFMachPort; each
+// created one is released once by its unique pointer.
 #include "platform/events.h"
 
 #include <ApplicationServices/ApplicationServices.h>
