@@ -211,9 +211,10 @@ TEST(ThirdPartyApplication, ZenitysEntryIsRead) {
       helper.contextWhen([](const Json& r) { return hasField(r); }, DesktopWindow::kStartTimeout);
   ASSERT_TRUE(hasField(empty)) << empty.dump();
   user.type("Typed by a user");
-  const Json reply = helper.contextWhen([](const Json& r) {
-    return r.value("field", Json()).value("before", "") == "Typed by a user";
-  });
+  // A reply without a field (the entry out of reach of the accessibility
+  // calls' timeouts on a loaded machine) does not end the wait.
+  const Json reply = helper.contextWhen(
+      [](const Json& r) { return hasField(r) && r["field"] == field("Typed by a user", "", ""); });
   EXPECT_EQ(reply.value("field", Json()), field("Typed by a user", "", "")) << reply.dump();
   EXPECT_EQ(reply.value("window_title", ""), "Zenity entry");
   EXPECT_EQ(reply.value("app", Json()), Json({{"name", "zenity"}, {"bundle_id", "Zenity"}}));
