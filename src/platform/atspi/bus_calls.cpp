@@ -236,6 +236,48 @@ std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
       });
 }
 
+std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
+                                                  const std::vector<Address>& elements,
+                                                  Clock::time_point deadline) {
+  return batch<std::int32_t>(
+      application, elements, "org.freedesktop.DBus.Properties", "Get", deadline,
+      [](DBusMessageIter& iter) -> std::optional<std::int32_t> {
+        if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) return std::nullopt;
+        DBusMessageIter value;
+        dbus_message_iter_recurse(&iter, &value);
+        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_INT32) return std::nullopt;
+        dbus_int32_t offset = 0;
+        dbus_message_iter_get_basic(&value, &offset);
+        return offset;
+      },
+      [](DBusMessage* call) {
+        const char* interface = "org.a11y.atspi.Text";
+        const char* property = "CaretOffset";
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                 DBUS_TYPE_INVALID);
+      });
+}
+
+std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
+    AtspiAccessible* application, const std::vector<Address>& elements,
+    Clock::time_point deadline) {
+  return batch<std::pair<std::int32_t, std::int32_t>>(
+      application, elements, "org.a11y.atspi.Text", "GetSelection", deadline,
+      [](DBusMessageIter& iter) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
+        dbus_int32_t bounds[2] = {0, 0};
+        for (dbus_int32_t& bound : bounds) {
+          if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_INT32) return std::nullopt;
+          dbus_message_iter_get_basic(&iter, &bound);
+          dbus_message_iter_next(&iter);
+        }
+        return std::pair<std::int32_t, std::int32_t>(bounds[0], bounds[1]);
+      },
+      [](DBusMessage* call) {
+        const dbus_int32_t first = 0;
+        dbus_message_append_args(call, DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+      });
+}
+
 namespace {
 
 // One item of a cache: the element, its application and parent, then either

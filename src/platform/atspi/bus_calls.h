@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/atspi/backend.h"
@@ -55,6 +56,13 @@ std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
 std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
                                                 const std::vector<Address>& elements,
                                                 Clock::time_point deadline);
+// Each element's caret offset (Text.CaretOffset) and first selection
+// (Text.GetSelection 0, start and end), in the toolkit's unit.
+std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
+                                                  const std::vector<Address>& elements,
+                                                  Clock::time_point deadline);
+std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
+    AtspiAccessible* application, const std::vector<Address>& elements, Clock::time_point deadline);
 
 // What an application's cache of its elements (org.a11y.atspi.Cache, which
 // GTK 4 fills with the elements it has exposed) says of one element.
