@@ -236,6 +236,54 @@ std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
       });
 }
 
+namespace {
+
+// One call per (element, integer argument) that answers with an element.
+std::vector<std::optional<Address>> addressesFor(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& calls,
+    const char* interface, const char* method, Clock::time_point deadline) {
+  std::vector<Message> messages;
+  for (const auto& [address, argument] : calls) {
+    messages.push_back(methodCall(address, interface, method));
+    const dbus_int32_t value = argument;
+    if (messages.back()) {
+      dbus_message_append_args(messages.back().get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+    }
+  }
+  const std::vector<Message> replies = callAll(connectionOf(application), messages, deadline);
+  std::vector<std::optional<Address>> results(calls.size());
+  for (std::size_t index = 0; index < replies.size(); ++index) {
+    DBusMessageIter iter;
+    Address address;
+    if (replies[index] && dbus_message_iter_init(replies[index].get(), &iter) &&
+        readAddress(iter, address)) {
+      results[index] = std::move(address);
+    }
+  }
+  return results;
+}
+
+}  // namespace
+
+std::vector<std::optional<Address>> embeddedAt(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& links,
+    Clock::time_point deadline) {
+  const std::vector<std::optional<Address>> hyperlinks =
+      addressesFor(application, links, "org.a11y.atspi.Hypertext", "GetLink", deadline);
+  std::vector<std::pair<Address, std::int32_t>> objects;
+  std::vector<std::size_t> asked;
+  for (std::size_t index = 0; index < hyperlinks.size(); ++index) {
+    if (!hyperlinks[index]) continue;
+    objects.emplace_back(*hyperlinks[index], 0);
+    asked.push_back(index);
+  }
+  const std::vector<std::optional<Address>> found =
+      addressesFor(application, objects, "org.a11y.atspi.Hyperlink", "GetObject", deadline);
+  std::vector<std::optional<Address>> results(links.size());
+  for (std::size_t index = 0; index < asked.size(); ++index) results[asked[index]] = found[index];
+  return results;
+}
+
 std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
                                                   const std::vector<Address>& elements,
                                                   Clock::time_point deadline) {

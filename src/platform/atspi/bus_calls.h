@@ -56,6 +56,12 @@ std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
 std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
                                                 const std::vector<Address>& elements,
                                                 Clock::time_point deadline);
+// The element embedded at each link index of each element's text
+// (Hypertext.GetLink, then Hyperlink.GetObject 0): two batches.
+std::vector<std::optional<Address>> embeddedAt(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& links,
+    Clock::time_point deadline);
+
 // Each element's caret offset (Text.CaretOffset) and first selection
 // (Text.GetSelection 0, start and end), in the toolkit's unit.
 std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
