@@ -1,57 +1,30 @@
 // "paste" into terminal emulators, which take Control+Shift+V: with
 // Control+V the shell would get a control character and show nothing. Their
 // text counts as a field, the caret where the shell's cursor is.
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "context_client.h"
 #include "desktop_window.h"
-#include "helper_process.h"
 
 namespace {
 
 using platform::Json;
 using namespace std::chrono_literals;
 
-constexpr auto kLineTimeout = 10s;
 // A terminal's window and shell, on a loaded machine.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kSettleTimeout = 10s;
 
-class Helper {
- public:
-  Helper() : process_({.controlled = false, .executable = DESKTOP_HELPER_PATH}) {
-    EXPECT_EQ(process_.nextLine(kLineTimeout), "ready");
-  }
-  void send(std::string_view line) { process_.sendLine(line); }
-  // Asks for context until the text before the caret ends with tail, at most
-  // timeout; the last reply either way.
-  Json contextUntilBeforeEndsWith(std::string_view tail, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    Json reply;
-    do {
-      const std::string id = std::to_string(++requests_);
-      send("context " + id);
-      const std::string prefix = "context " + id + " ";
-      while (auto line = process_.nextLine(kLineTimeout)) {
-        if (!line->starts_with(prefix)) continue;
-        reply = Json::parse(line->substr(prefix.size()));
-        break;
-      }
-      const std::string before =
-          reply.contains("field") ? reply["field"].value("before", "") : std::string();
-      if (before.ends_with(tail)) break;
-      std::this_thread::sleep_for(200ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return reply;
-  }
-
- private:
-  HelperProcess process_;
-  int requests_ = 0;
-};
+// Whether the text before the caret ends with tail.
+std::function<bool(const Json&)> beforeEndsWith(std::string tail) {
+  return [tail = std::move(tail)](const Json& reply) {
+    return reply.contains("field") && reply["field"].value("before", "").ends_with(tail);
+  };
+}
 
 struct TerminalCase {
   const char* name;
@@ -69,13 +42,13 @@ TEST_P(TerminalPaste, LandsAtTheShellsPrompt) {
   ASSERT_TRUE(clipboard.waitFor(eventIs("output")));
   // First the helper, which tells applications that start later to expose
   // themselves (Qt does so only then).
-  Helper helper;
+  ContextClient helper;
   DesktopWindow terminal(GetParam().argv);
   // The shell's prompt ends with "# " for root and "$ " for others.
-  const Json prompt = helper.contextUntilBeforeEndsWith(" ", kStartTimeout);
+  const Json prompt = helper.contextUntil(beforeEndsWith(" "), kStartTimeout);
   ASSERT_TRUE(prompt.contains("field")) << prompt.dump();
   helper.send("paste");
-  const Json reply = helper.contextUntilBeforeEndsWith(pasted, kSettleTimeout);
+  const Json reply = helper.contextUntil(beforeEndsWith(pasted), kSettleTimeout);
   ASSERT_TRUE(reply.contains("field")) << reply.dump();
   EXPECT_TRUE(reply["field"].value("before", "").ends_with(pasted)) << reply.dump();
 }
