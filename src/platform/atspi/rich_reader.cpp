@@ -57,7 +57,8 @@ std::int64_t toUnits(const std::u16string& text, std::int64_t codePoints) {
 // The index of the embedded element whose character is at offset.
 std::size_t objectIndex(const std::u16string& text, std::int64_t offset) {
   return static_cast<std::size_t>(std::count(
-      text.begin(), text.begin() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(text.size())),
+      text.begin(),
+      text.begin() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(text.size())),
       kEmbeddedObject));
 }
 
@@ -72,7 +73,8 @@ class Reader {
     for (int depth = 0; depth <= kDepth && !level.empty(); ++depth) {
       std::vector<Address> addresses;
       for (const auto& item : level) addresses.push_back(item.second);
-      const std::vector<std::optional<AtspiRole>> roles = rolesOf(application_, addresses, deadline_);
+      const std::vector<std::optional<AtspiRole>> roles =
+          rolesOf(application_, addresses, deadline_);
       const std::vector<std::optional<std::string>> texts =
           textsOf(application_, addresses, deadline_);
       std::vector<std::pair<TextTree*, Address>> embedding;
@@ -95,9 +97,8 @@ class Reader {
       std::vector<TextTree*> linked;
       for (std::size_t index = 0; index < embedding.size(); ++index) {
         TextTree& tree = *embedding[index].first;
-        const std::size_t objects =
-            std::min(objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size())),
-                     kEmbeddedLimit);
+        const std::size_t objects = std::min(
+            objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size())), kEmbeddedLimit);
         tree.embedded.resize(objects);
         if (children[index] && children[index]->size() == objects) {
           for (std::size_t child = 0; child < objects; ++child) {
@@ -125,8 +126,8 @@ class Reader {
   // each round while the text read falls short of kUnitsAround on a side.
   void readAround(TextTree& top, const std::vector<Address>& children, std::size_t first,
                   std::size_t last) {
-    top.embedded.resize(std::min(children.size(), objectIndex(top.text, static_cast<std::int64_t>(
-                                                                            top.text.size()))));
+    top.embedded.resize(std::min(
+        children.size(), objectIndex(top.text, static_cast<std::int64_t>(top.text.size()))));
     if (top.embedded.empty()) return;
     last = std::min(last, top.embedded.size() - 1);
     first = std::min(first, last);
@@ -181,14 +182,16 @@ class Reader {
 
   std::optional<std::int64_t> boundOf(const TextTree& tree, const Address& address, Bound bound) {
     if (bound == Bound::caret) {
-      const std::optional<std::int32_t> caret = caretsOf(application_, {address}, deadline_).front();
+      const std::optional<std::int32_t> caret =
+          caretsOf(application_, {address}, deadline_).front();
       if (!caret || *caret < 0) return std::nullopt;
       return toUnits(tree.text, *caret);
     }
     const auto selection = selectionsOf(application_, {address}, deadline_).front();
     if (!selection || selection->first == selection->second) return std::nullopt;
-    const std::int32_t offset = bound == Bound::start ? std::min(selection->first, selection->second)
-                                                      : std::max(selection->first, selection->second);
+    const std::int32_t offset = bound == Bound::start
+                                    ? std::min(selection->first, selection->second)
+                                    : std::max(selection->first, selection->second);
     return toUnits(tree.text, offset);
   }
 
