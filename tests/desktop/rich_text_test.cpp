@@ -56,7 +56,11 @@ TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
       {"selected", ""},
       {"after", "ond bold and a link end.\n\u2022 item one\n\u2022 item two\nLast line."}};
   const Json reply = helper.contextUntil(
-      [&](const Json& r) { return r.value("field", Json()) == expected; }, kPageTimeout);
+      [&](const Json& r) {
+        return r.value("field", Json()) == expected &&
+               r.value("window_title", "") == "Rich editor - Chromium";
+      },
+      kPageTimeout);
   EXPECT_EQ(reply.value("field", Json()), expected) << reply.dump();
   EXPECT_EQ(reply.value("window_title", ""), "Rich editor - Chromium");
 

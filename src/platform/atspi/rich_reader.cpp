@@ -75,8 +75,21 @@ class Reader {
       for (const auto& item : level) addresses.push_back(item.second);
       const std::vector<std::optional<AtspiRole>> roles =
           rolesOf(application_, addresses, deadline_);
-      const std::vector<std::optional<std::string>> texts =
-          textsOf(application_, addresses, deadline_);
+      // A password field's text is never asked for, nor one whose role is
+      // unknown.
+      std::vector<Address> readable;
+      std::vector<std::size_t> readableIndex;
+      for (std::size_t index = 0; index < level.size(); ++index) {
+        if (!roles[index] || *roles[index] == ATSPI_ROLE_PASSWORD_TEXT) continue;
+        readable.push_back(addresses[index]);
+        readableIndex.push_back(index);
+      }
+      const std::vector<std::optional<std::string>> readTexts =
+          textsOf(application_, readable, deadline_);
+      std::vector<std::optional<std::string>> texts(level.size());
+      for (std::size_t index = 0; index < readTexts.size(); ++index) {
+        texts[readableIndex[index]] = readTexts[index];
+      }
       std::vector<std::pair<TextTree*, Address>> embedding;
       for (std::size_t index = 0; index < level.size(); ++index) {
         TextTree& tree = *level[index].first;
