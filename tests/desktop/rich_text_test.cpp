@@ -70,7 +70,8 @@ TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
   FakeUser user;
   user.type("ts");
   const auto learn = helper.lineStarting("learn ", 10s);
-  ASSERT_TRUE(learn);
+  ASSERT_TRUE(learn) << "the field after typing: "
+                     << helper.contextUntil([](const Json&) { return true; }, 0s).dump();
   EXPECT_EQ(Json::parse(learn->substr(6)), Json({{"before", "Sec"}, {"after", "Sects"}}));
   std::filesystem::remove_all(profile);
 }
