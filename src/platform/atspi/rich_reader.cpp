@@ -175,7 +175,8 @@ class Reader {
     std::vector<std::int64_t> path{offset};
     const TextTree* node = &tree;
     for (int depth = 0; depth <= kDepth; ++depth) {
-      const std::int64_t at = path.back();
+      // A selection that ends inside an element ends after its character.
+      const std::int64_t at = bound == Bound::end ? path.back() - 1 : path.back();
       if (at < 0 || at >= static_cast<std::int64_t>(node->text.size()) ||
           node->text[static_cast<std::size_t>(at)] != kEmbeddedObject) {
         break;
@@ -187,6 +188,7 @@ class Reader {
       if (address == addressOf_.end()) break;
       const std::optional<std::int64_t> inside = boundOf(child, address->second, bound);
       if (!inside) break;
+      path.back() = at;
       path.push_back(*inside);
       node = &child;
     }
@@ -311,14 +313,8 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
   const std::int64_t endObject = end > start ? end - 1 : end;
   reader.readAround(top, *children, objectIndex(top.text, start), objectIndex(top.text, endObject));
   const std::vector<std::int64_t> startPath = reader.pathFrom(top, start, startBound);
-  std::vector<std::int64_t> endPath = startPath;
-  if (end > start) {
-    endPath = {end};
-    if (top.text[static_cast<std::size_t>(end - 1)] == kEmbeddedObject) {
-      std::vector<std::int64_t> inside = reader.pathFrom(top, end - 1, Reader::Bound::end);
-      if (inside.size() > 1) endPath = std::move(inside);
-    }
-  }
+  const std::vector<std::int64_t> endPath =
+      end > start ? reader.pathFrom(top, end, Reader::Bound::end) : startPath;
   return result(top, startPath, endPath);
 }
 
