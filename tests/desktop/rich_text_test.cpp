@@ -1,8 +1,7 @@
 // A rich editor in Chromium, started after the helper without any
 // accessibility flag: the helper switches accessibility on, "context" gives
 // the text the user sees around the caret and a selection across paragraphs,
-// and a watch follows a correction
-// inside it. Chromium starts once.
+// and a watch follows a correction inside it. Chromium starts once.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
