@@ -89,20 +89,6 @@ x11::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsLocked) {
   return state;
 }
 
-FlagWord keystrokeFlags(FlagWord modifiers) {
-  constexpr std::pair<FlagWord, ModifierRole> kLeftKeys[] = {
-      {0x20000, ModifierRole::leftShift},
-      {0x40000, ModifierRole::leftControl},
-      {0x80000, ModifierRole::leftOption},
-      {0x100000, ModifierRole::leftCommand},
-  };
-  x11::ModifierState state;
-  for (const auto& [bit, role] : kLeftKeys) {
-    if ((modifiers & bit) != 0) state.held[static_cast<int>(role)] = true;
-  }
-  return x11::flagWord(state);
-}
-
 std::optional<x11::InputEvent> ReportTranslator::translate(int type, int code, int value) {
   if (type == EV_LED && code == LED_CAPSL) {
     state_.capsLocked = value != 0;
