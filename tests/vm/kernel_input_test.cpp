@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -378,67 +380,141 @@ TEST_F(KernelInput, AKilledHelperLeavesNoKeyDownAndTheKeyboardFree) {
   EXPECT_EQ(seen[0].device, "test keyboard");
 }
 
+// What the parent and the compositor see of "paste" and "enter" while the
+// user holds modifiers, presses one or lets one go, with the keyboard held
+// for chords or not: the keystroke's own lines and the user's changes as
+// made; the key with exactly its own modifiers, typed on the one device where
+// the user's modifiers were let go of; and afterwards no key down anywhere.
 struct KeystrokeCase {
   const char* name;
-  const char* chords;  // the chord command sent first
   const char* command;
-  int key;
-  std::set<int> modifiers;  // down on the seat with the key
-  std::string line;
+  std::vector<int> held;  // pressed before the command, let go of after it
+  // The user's change while the keystroke is typed: pressed, or let go of
+  // when it is among held; 0 for none.
+  int during;
+  std::vector<std::string> userLines;  // the lines of the user's changes, in order
 };
 
-TEST_F(KernelInput, PostedKeystrokesCarryExactlyTheirOwnModifiersWhileTheUserHoldsShift) {
+// The lines without the user's (expected in order, each once); what is left
+// is the keystroke's.
+std::vector<std::string> withoutUserLines(std::vector<std::string> lines,
+                                          const std::vector<std::string>& userLines) {
+  auto from = lines.begin();
+  for (const std::string& user : userLines) {
+    const auto found = std::find(from, lines.end(), user);
+    if (found == lines.end()) {
+      ADD_FAILURE() << "no \"" << user << "\" in " << ::testing::PrintToString(lines);
+      return lines;
+    }
+    from = lines.erase(found);
+  }
+  return lines;
+}
+
+TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
+  const std::string shift = line("fl", 56, kLeftShift);
+  const std::string control = line("fl", 59, kLeftControl);
+  const std::string alt = line("fl", 58, 0x80000 | 0x20 | kNoFlags);
+  const std::string shiftUp = line("fl", 56, kNoFlags);
+  const std::string controlUp = line("fl", 59, kNoFlags);
+  const std::string altUp = line("fl", 58, kNoFlags);
   const std::vector<KeystrokeCase> cases = {
-      {"paste, keyboard not held",
-       "swallow []",
+      {"paste holding nothing", "paste", {}, 0, {}},
+      {"paste holding Shift", "paste", {KEY_LEFTSHIFT}, 0, {shift, shiftUp}},
+      {"paste holding Control", "paste", {KEY_LEFTCTRL}, 0, {control, controlUp}},
+      {"paste holding Alt", "paste", {KEY_LEFTALT}, 0, {alt, altUp}},
+      {"enter holding nothing", "enter", {}, 0, {}},
+      {"enter holding Shift", "enter", {KEY_LEFTSHIFT}, 0, {shift, shiftUp}},
+      {"enter holding Control", "enter", {KEY_LEFTCTRL}, 0, {control, controlUp}},
+      {"enter holding Alt", "enter", {KEY_LEFTALT}, 0, {alt, altUp}},
+      {"paste pressing Shift meanwhile", "paste", {}, KEY_LEFTSHIFT, {shift, shiftUp}},
+      {"paste letting go of Shift meanwhile",
        "paste",
-       KEY_V,
+       {KEY_LEFTSHIFT},
+       KEY_LEFTSHIFT,
+       {shift, shiftUp}},
+      {"enter pressing Control meanwhile", "enter", {}, KEY_LEFTCTRL, {control, controlUp}},
+      {"enter letting go of Control meanwhile",
+       "enter",
        {KEY_LEFTCTRL},
-       line("kd", 9, kLeftControl)},
-      {"enter, keyboard not held", "swallow []", "enter", KEY_ENTER, {}, line("kd", 36, kNoFlags)},
-      {"paste, keyboard held",
-       kControlK,
-       "paste",
-       KEY_V,
-       {KEY_LEFTCTRL},
-       line("kd", 9, kLeftControl)},
-      {"enter, keyboard held", kControlK, "enter", KEY_ENTER, {}, line("kd", 36, kNoFlags)},
+       KEY_LEFTCTRL,
+       {control, controlUp}},
   };
   start();
-  for (const KeystrokeCase& keystroke : cases) {
-    SCOPED_TRACE(keystroke.name);
-    if (std::string(keystroke.chords) == "swallow []") {
-      helper->sendLine(keystroke.chords);
-      linesToMarker();
+  for (const char* chords : {"swallow []", kControlK}) {
+    const bool keyboardHeld = std::string(chords) != "swallow []";
+    if (keyboardHeld) {
+      swallowAndWaitHeld(chords);
     } else {
-      swallowAndWaitHeld(keystroke.chords);
+      helper->sendLine(chords);
+      linesToMarker();
     }
-    keyboard->press(KEY_LEFTSHIFT);
-    ASSERT_TRUE(
-        compositor->readUntil([&] { return compositor->seatDown().contains(KEY_LEFTSHIFT); }));
-    const std::size_t mark = compositor->mark();
-    helper->sendLine(keystroke.command);
-    const auto keyUp = [&] {
-      const auto keys = compositor->since(mark);
-      return std::any_of(keys.begin(), keys.end(), [&](const SeatKey& key) {
-        return key.code == keystroke.key && !key.down;
-      });
-    };
-    ASSERT_TRUE(compositor->readUntil(keyUp));
-    for (const SeatKey& key : compositor->since(mark)) {
-      if (key.code == keystroke.key && key.down) {
-        std::set<int> modifiers = key.heldBefore;
-        EXPECT_EQ(modifiers, keystroke.modifiers);
+    // The compositor opens the helper's keyboard before the first keystroke.
+    compositor->readFor(milliseconds(100));
+    for (const KeystrokeCase& keystroke : cases) {
+      SCOPED_TRACE(std::string(keystroke.name) +
+                   (keyboardHeld ? ", keyboard held" : ", keyboard not held"));
+      const bool paste = std::string(keystroke.command) == "paste";
+      const int key = paste ? KEY_V : KEY_ENTER;
+      const std::set<int> own = paste ? std::set<int>{KEY_LEFTCTRL} : std::set<int>{};
+      const std::vector<std::string> ownLines = {
+          paste ? line("kd", 9, kLeftControl) : line("kd", 36, kNoFlags),
+          paste ? line("ku", 9) : line("ku", 36)};
+      for (const int code : keystroke.held) keyboard->press(code);
+      const std::set<int> held(keystroke.held.begin(), keystroke.held.end());
+      ASSERT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }));
+      const std::size_t mark = compositor->mark();
+      helper->sendLine(keystroke.command);
+      std::vector<int> stillHeld = keystroke.held;
+      if (keystroke.during != 0) {
+        if (std::erase(stillHeld, keystroke.during) != 0) {
+          keyboard->release(keystroke.during);
+        } else {
+          keyboard->press(keystroke.during);
+          stillHeld.push_back(keystroke.during);
+        }
+      }
+      std::vector<std::string> lines;
+      while (auto next = helper->nextLine(seconds(10))) {
+        lines.push_back(*next);
+        if (*next == ownLines.back()) break;
+      }
+      const auto keyUp = [&] {
+        const auto keys = compositor->since(mark);
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const SeatKey& seen) { return seen.code == key && !seen.down; });
+      };
+      ASSERT_TRUE(compositor->readUntil(keyUp));
+      const std::set<int> stillHeldSet(stillHeld.begin(), stillHeld.end());
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == stillHeldSet; }))
+          << "the user's modifiers are not down again";
+      if (keystroke.during == 0) {
+        const std::vector<SeatKey> seen = compositor->since(mark);
+        for (const SeatKey& change : seen) {
+          if (change.code == key && change.down) {
+            EXPECT_EQ(change.heldBefore, own);
+          }
+          // One device, whose order the compositor keeps.
+          EXPECT_EQ(change.device, seen.front().device) << ::testing::PrintToString(seen);
+        }
+      }
+      for (const int code : stillHeld) keyboard->release(code);
+      for (std::string& next : linesToMarker()) lines.push_back(std::move(next));
+      EXPECT_EQ(withoutUserLines(lines, keystroke.userLines), ownLines)
+          << ::testing::PrintToString(lines);
+      if (keystroke.during == 0) {
+        std::vector<std::string> expected(
+            keystroke.userLines.begin(),
+            keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()));
+        expected.insert(expected.end(), ownLines.begin(), ownLines.end());
+        expected.insert(expected.end(),
+                        keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                        keystroke.userLines.end());
+        EXPECT_EQ(lines, expected);
+        EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
+        EXPECT_EQ(compositor->kernelKeysDown(), (std::map<std::string, std::set<int>>{}));
       }
     }
-    EXPECT_TRUE(compositor->readUntil([&] {
-      return compositor->seatDown() == std::set<int>{KEY_LEFTSHIFT};
-    })) << "the user's Shift is not down again";
-    const std::vector<std::string> lines = linesToMarker();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), keystroke.line), lines.end())
-        << ::testing::PrintToString(lines);
-    keyboard->release(KEY_LEFTSHIFT);
-    EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
   }
 }
 
