@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/x11/event_handover.h"
+#include "platform/linux_desktop/event_handover.h"
 
 namespace platform::linux_desktop {
 
@@ -23,7 +23,7 @@ struct OwnKey {
   bool press = false;
   // What the tap is told of it: nothing for a modifier change on the way,
   // the keystroke's own key event for its key.
-  std::optional<x11::InputEvent> report;
+  std::optional<InputEvent> report;
 };
 
 class OwnKeys {

@@ -4,6 +4,8 @@ namespace platform::x11 {
 
 namespace {
 
+using linux_desktop::ModifierRole;
+
 bool isModifier(const ModifierRoles& roles, int keycode) {
   return roles[keycode] != ModifierRole::none && roles[keycode] != ModifierRole::capsLock;
 }

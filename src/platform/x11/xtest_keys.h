@@ -13,7 +13,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/key_table.h"
 
 namespace platform::x11 {
 
@@ -25,7 +25,7 @@ struct KeyboardKeys {
   KeyDown others{};  // every other keyboard: the user's hands
 };
 
-using ModifierRoles = std::array<ModifierRole, 256>;
+using ModifierRoles = std::array<linux_desktop::ModifierRole, 256>;
 
 // Modifier keys the XTEST device holds that the core keyboard does not: left
 // down there by an earlier keystroke whose user let go meanwhile.

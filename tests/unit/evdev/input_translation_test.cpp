@@ -82,8 +82,8 @@ TEST(EvdevReportTranslator, KeyCodesGoBothWaysThroughTheX11Table) {
 }
 
 TEST(EvdevReportTranslator, KeystrokesReportTheLeftKeyOfTheirModifiers) {
-  EXPECT_EQ(platform::x11::keystrokeFlags(0x40000), 0x40000u | 0x1 | 0x100);
-  EXPECT_EQ(platform::x11::keystrokeFlags(0), 0x100u);
+  EXPECT_EQ(platform::linux_desktop::keystrokeFlags(0x40000), 0x40000u | 0x1 | 0x100);
+  EXPECT_EQ(platform::linux_desktop::keystrokeFlags(0), 0x100u);
 }
 
 TEST(EvdevDeviceRoles, KeyboardsHaveLettersAndPointersExtraButtons) {

@@ -22,7 +22,7 @@ OwnKey key(int code, bool press) {
 // then undone.
 std::vector<OwnKey> pasteDown() {
   OwnKey v = key(kV, true);
-  v.report = platform::x11::InputEvent{.type = 10, .keyCode = 9, .flags = 262401};
+  v.report = platform::linux_desktop::InputEvent{.type = 10, .keyCode = 9, .flags = 262401};
   return {key(kShift, false), key(kControl, true), v};
 }
 

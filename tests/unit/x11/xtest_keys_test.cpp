@@ -6,9 +6,9 @@
 
 namespace {
 
+using platform::linux_desktop::ModifierRole;
 using platform::x11::KeyboardKeys;
 using platform::x11::KeyDown;
-using platform::x11::ModifierRole;
 using platform::x11::ModifierRoles;
 
 constexpr int kShift = 50;

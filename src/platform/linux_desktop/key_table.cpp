@@ -1,9 +1,9 @@
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/key_table.h"
 
 #include <array>
 #include <utility>
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 namespace {
 
@@ -223,4 +223,4 @@ std::optional<int> xButtonFor(std::int64_t button) {
   return std::nullopt;
 }
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop
