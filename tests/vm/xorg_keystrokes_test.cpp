@@ -22,10 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -110,12 +110,11 @@ Section "ServerLayout"
   InputDevice "keyboard" "CoreKeyboard"
 EndSection
 )";
-    xorg_ = spawn({"Xorg", ":0", "-config", "/tmp/xorg.conf", "-nolisten", "tcp", "-noreset",
-                   "vt7", "-novtswitch", "-logfile", "/tmp/Xorg.0.log"},
+    xorg_ = spawn({"Xorg", ":0", "-config", "/tmp/xorg.conf", "-nolisten", "tcp", "-noreset", "vt7",
+                   "-novtswitch", "-logfile", "/tmp/Xorg.0.log"},
                   "/tmp/xorg.out");
     ::setenv("DISPLAY", ":0", 1);
-    ASSERT_TRUE(within(60s, [] { return openDisplay() != nullptr; }))
-        << "Xorg did not start";
+    ASSERT_TRUE(within(60s, [] { return openDisplay() != nullptr; })) << "Xorg did not start";
     openbox_ = spawn({"openbox", "--sm-disable"}, "/tmp/openbox.out");
     ASSERT_TRUE(within(30s, [] { return DesktopState().windowManagerRunning(); }))
         << "openbox did not start";
@@ -258,8 +257,7 @@ TEST(Xorg, KeystrokesWhileTheUserHoldsModifiersOnAKeyboardLeaveNoKeyDownAnywhere
     if (paste) {
       pasteInto(window, helper, "pasted " + std::to_string(round));
     } else {
-      ASSERT_TRUE(
-          window.command({{"command", "set-text"}, {"widget", "entry"}, {"text", "sent"}}));
+      ASSERT_TRUE(window.command({{"command", "set-text"}, {"widget", "entry"}, {"text", "sent"}}));
       helper.sendLine("enter");
       const auto activated = window.waitFor(eventIs("activate"), 20s);
       ASSERT_TRUE(activated) << describe(window.events());
@@ -305,8 +303,8 @@ TEST(Xorg, KeystrokesWhileTheUserHoldsModifiersOnAKeyboardLeaveNoKeyDownAnywhere
         if (line.starts_with("fl ")) ++userLines;
       }
     }
-    EXPECT_EQ(userLines, 2 * c.held.size()) << testing::PrintToString(lines)
-                                            << testing::PrintToString(more);
+    EXPECT_EQ(userLines, 2 * c.held.size())
+        << testing::PrintToString(lines) << testing::PrintToString(more);
   }
 }
 
