@@ -79,7 +79,9 @@ class KernelInput : public ::testing::Test {
       }
       lines.push_back(*next);
     }
-    ADD_FAILURE() << "the marker key was not reported after " << ::testing::PrintToString(lines);
+    ADD_FAILURE() << "the marker key was not reported after " << ::testing::PrintToString(lines)
+                  << (::kill(helper->pid(), 0) == 0 ? "; the helper runs" : "; the helper is gone")
+                  << "; " << ::testing::PrintToString(compositor->kernelKeysDown());
     return lines;
   }
 
@@ -399,11 +401,12 @@ struct KeystrokeCase {
 // is the keystroke's.
 std::vector<std::string> withoutUserLines(std::vector<std::string> lines,
                                           const std::vector<std::string>& userLines) {
+  const std::vector<std::string> all = lines;
   auto from = lines.begin();
   for (const std::string& user : userLines) {
     const auto found = std::find(from, lines.end(), user);
     if (found == lines.end()) {
-      ADD_FAILURE() << "no \"" << user << "\" in " << ::testing::PrintToString(lines);
+      ADD_FAILURE() << "no \"" << user << "\" in " << ::testing::PrintToString(all);
       return lines;
     }
     from = lines.erase(found);
@@ -485,11 +488,20 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
                            [&](const SeatKey& seen) { return seen.code == key && !seen.down; });
       };
       ASSERT_TRUE(compositor->readUntil(keyUp));
+      const bool letGo = keystroke.during != 0 && held.contains(keystroke.during);
+      if (letGo && !keyboardHeld) {
+        // The keystroke let go of the key on the keyboard itself; a release
+        // of the user's that came after that is dropped by the kernel, and
+        // the key pressed again stays down until the user presses and
+        // releases it (the kernel drops that press too).
+        compositor->readFor(milliseconds(100));
+        if (compositor->seatDown().contains(keystroke.during)) keyboard->tap(keystroke.during);
+      }
       const std::set<int> stillHeldSet(stillHeld.begin(), stillHeld.end());
       EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == stillHeldSet; }))
           << "the user's modifiers are not down again";
       if (keystroke.during == 0) {
-        const std::vector<SeatKey> seen = compositor->since(mark);
+        const std::vector<SeatKey> seen = seatKeysSince(mark);
         for (const SeatKey& change : seen) {
           if (change.code == key && change.down) {
             EXPECT_EQ(change.heldBefore, own);
@@ -512,7 +524,9 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
                         keystroke.userLines.end());
         EXPECT_EQ(lines, expected);
         EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
-        EXPECT_EQ(compositor->kernelKeysDown(), (std::map<std::string, std::set<int>>{}));
+        // The twin lets go of the marker a moment after its report.
+        EXPECT_TRUE(compositor->readUntil([&] { return compositor->kernelKeysDown().empty(); }))
+            << ::testing::PrintToString(compositor->kernelKeysDown());
       }
     }
   }

@@ -386,7 +386,9 @@ void writeStep(InputThread& input, const LiftStep& step, Restore restore) {
   if (step.route == Route::monitored) {
     // Written to the device itself, so that the compositor sees the change
     // from the device that pressed the key; the helper reads it back as its
-    // own.
+    // own. The kernel drops a change that changes nothing, and the user's
+    // release read meanwhile must not pass for the helper's.
+    if (keysDown(device->fd.get()).test(step.code) == (step.value != 0)) return;
     device->ownWritten =
         device->own.expect({{.code = step.code, .press = step.value != 0, .report = {}}});
     writeFrame(device->fd.get(), {event});
@@ -474,6 +476,31 @@ void writeOutputs(InputThread& input) {
   if (wasReporting && !reporting(input)) stopReporting(input);
 }
 
+// Frames of different devices in the order they happened; then what the
+// helper wrote to the devices read has come back in them.
+void finishFrames(InputThread& input, std::vector<ReadFrame> frames,
+                  const std::vector<int>& devicesRead) {
+  std::stable_sort(frames.begin(), frames.end(),
+                   [](const ReadFrame& a, const ReadFrame& b) { return a.time < b.time; });
+  for (ReadFrame& frame : frames) finishFrame(input, std::move(frame));
+  for (const int id : devicesRead) {
+    if (Device* device = deviceById(input, id)) device->own.forgetUpTo(device->ownWritten);
+  }
+}
+
+// Reads what every device has, so that the user's input from before a
+// keystroke is reported before it. A device that is gone is found by the
+// next poll.
+void catchUp(InputThread& input) {
+  std::vector<ReadFrame> frames;
+  std::vector<int> devicesRead;
+  for (const SharedDevice& device : input.devices) {
+    readDevice(input, *device, frames);
+    devicesRead.push_back(device->id);
+  }
+  finishFrames(input, std::move(frames), devicesRead);
+}
+
 void takeMail(InputThread& input) {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t size = ::read(wakeFd.get(), &count, sizeof count);
@@ -485,6 +512,7 @@ void takeMail(InputThread& input) {
   for (const TapVerdict& verdict : mail.verdicts)
     input.pipeline.decide(verdict.ticket, verdict.verdict);
   if (mail.caughtUp) input.pipeline.resumeFiltering(input.nextTicket);
+  if (!mail.posts.empty()) catchUp(input);
   for (const PostRequest& request : mail.posts) post(input, request);
   if (mail.chords) {
     input.chords = std::move(*mail.chords);
@@ -542,26 +570,19 @@ struct PollSource {
     // the same node are let go of before the new one is opened.
     std::vector<int> gone;
     std::vector<ReadFrame> frames;
+    std::vector<int> devicesRead;
     for (std::size_t index = 0; index < sources.size(); ++index) {
       if (fds[index + 2].revents == 0) continue;
       Device* device = deviceById(*input, sources[index].device);
       if (sources[index].twin) {
         forwardLeds(*device);
-      } else if (!readDevice(*input, *device, frames)) {
+      } else if (readDevice(*input, *device, frames)) {
+        devicesRead.push_back(device->id);
+      } else {
         gone.push_back(device->id);
       }
     }
-    // Frames of different devices in the order they happened.
-    std::stable_sort(frames.begin(), frames.end(),
-                     [](const ReadFrame& a, const ReadFrame& b) { return a.time < b.time; });
-    for (ReadFrame& frame : frames) finishFrame(*input, std::move(frame));
-    // What the helper wrote to a device before this read came back in it.
-    for (std::size_t index = 0; index < sources.size(); ++index) {
-      if (fds[index + 2].revents == 0 || sources[index].twin) continue;
-      if (Device* device = deviceById(*input, sources[index].device)) {
-        device->own.forgetUpTo(device->ownWritten);
-      }
-    }
+    finishFrames(*input, std::move(frames), devicesRead);
     for (const SharedDevice& device : input->devices) {
       if (device->grabPending && !device->grabbed) tryGrab(*device);
     }
