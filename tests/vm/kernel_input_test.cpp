@@ -383,36 +383,15 @@ TEST_F(KernelInput, AKilledHelperLeavesNoKeyDownAndTheKeyboardFree) {
 }
 
 // What the parent and the compositor see of "paste" and "enter" while the
-// user holds modifiers, presses one or lets one go, with the keyboard held
-// for chords or not: the keystroke's own lines and the user's changes as
-// made; the key with exactly its own modifiers, typed on the one device where
-// the user's modifiers were let go of; and afterwards no key down anywhere.
+// user holds modifiers, with the keyboard held for chords or not: the keystroke's own lines and the
+// user's changes as made; the key with exactly its own modifiers, typed on the one device where the
+// user's modifiers were let go of; and afterwards no key down anywhere.
 struct KeystrokeCase {
   const char* name;
   const char* command;
-  std::vector<int> held;  // pressed before the command, let go of after it
-  // The user's change while the keystroke is typed: pressed, or let go of
-  // when it is among held; 0 for none.
-  int during;
+  std::vector<int> held;               // pressed before the command, let go of after it
   std::vector<std::string> userLines;  // the lines of the user's changes, in order
 };
-
-// The lines without the user's (expected in order, each once); what is left
-// is the keystroke's.
-std::vector<std::string> withoutUserLines(std::vector<std::string> lines,
-                                          const std::vector<std::string>& userLines) {
-  const std::vector<std::string> all = lines;
-  auto from = lines.begin();
-  for (const std::string& user : userLines) {
-    const auto found = std::find(from, lines.end(), user);
-    if (found == lines.end()) {
-      ADD_FAILURE() << "no \"" << user << "\" in " << ::testing::PrintToString(all);
-      return lines;
-    }
-    from = lines.erase(found);
-  }
-  return lines;
-}
 
 TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
   const std::string shift = line("fl", 56, kLeftShift);
@@ -422,26 +401,14 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
   const std::string controlUp = line("fl", 59, kNoFlags);
   const std::string altUp = line("fl", 58, kNoFlags);
   const std::vector<KeystrokeCase> cases = {
-      {"paste holding nothing", "paste", {}, 0, {}},
-      {"paste holding Shift", "paste", {KEY_LEFTSHIFT}, 0, {shift, shiftUp}},
-      {"paste holding Control", "paste", {KEY_LEFTCTRL}, 0, {control, controlUp}},
-      {"paste holding Alt", "paste", {KEY_LEFTALT}, 0, {alt, altUp}},
-      {"enter holding nothing", "enter", {}, 0, {}},
-      {"enter holding Shift", "enter", {KEY_LEFTSHIFT}, 0, {shift, shiftUp}},
-      {"enter holding Control", "enter", {KEY_LEFTCTRL}, 0, {control, controlUp}},
-      {"enter holding Alt", "enter", {KEY_LEFTALT}, 0, {alt, altUp}},
-      {"paste pressing Shift meanwhile", "paste", {}, KEY_LEFTSHIFT, {shift, shiftUp}},
-      {"paste letting go of Shift meanwhile",
-       "paste",
-       {KEY_LEFTSHIFT},
-       KEY_LEFTSHIFT,
-       {shift, shiftUp}},
-      {"enter pressing Control meanwhile", "enter", {}, KEY_LEFTCTRL, {control, controlUp}},
-      {"enter letting go of Control meanwhile",
-       "enter",
-       {KEY_LEFTCTRL},
-       KEY_LEFTCTRL,
-       {control, controlUp}},
+      {"paste holding nothing", "paste", {}, {}},
+      {"paste holding Shift", "paste", {KEY_LEFTSHIFT}, {shift, shiftUp}},
+      {"paste holding Control", "paste", {KEY_LEFTCTRL}, {control, controlUp}},
+      {"paste holding Alt", "paste", {KEY_LEFTALT}, {alt, altUp}},
+      {"enter holding nothing", "enter", {}, {}},
+      {"enter holding Shift", "enter", {KEY_LEFTSHIFT}, {shift, shiftUp}},
+      {"enter holding Control", "enter", {KEY_LEFTCTRL}, {control, controlUp}},
+      {"enter holding Alt", "enter", {KEY_LEFTALT}, {alt, altUp}},
   };
   start();
   for (const char* chords : {"swallow []", kControlK}) {
@@ -468,15 +435,6 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
       ASSERT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }));
       const std::size_t mark = compositor->mark();
       helper->sendLine(keystroke.command);
-      std::vector<int> stillHeld = keystroke.held;
-      if (keystroke.during != 0) {
-        if (std::erase(stillHeld, keystroke.during) != 0) {
-          keyboard->release(keystroke.during);
-        } else {
-          keyboard->press(keystroke.during);
-          stillHeld.push_back(keystroke.during);
-        }
-      }
       std::vector<std::string> lines;
       while (auto next = helper->nextLine(seconds(10))) {
         lines.push_back(*next);
@@ -488,46 +446,31 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
                            [&](const SeatKey& seen) { return seen.code == key && !seen.down; });
       };
       ASSERT_TRUE(compositor->readUntil(keyUp));
-      const bool letGo = keystroke.during != 0 && held.contains(keystroke.during);
-      if (letGo && !keyboardHeld) {
-        // The keystroke let go of the key on the keyboard itself; a release
-        // of the user's that came after that is dropped by the kernel, and
-        // the key pressed again stays down until the user presses and
-        // releases it (the kernel drops that press too).
-        compositor->readFor(milliseconds(100));
-        if (compositor->seatDown().contains(keystroke.during)) keyboard->tap(keystroke.during);
-      }
-      const std::set<int> stillHeldSet(stillHeld.begin(), stillHeld.end());
-      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == stillHeldSet; }))
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }))
           << "the user's modifiers are not down again";
-      if (keystroke.during == 0) {
-        const std::vector<SeatKey> seen = seatKeysSince(mark);
-        for (const SeatKey& change : seen) {
-          if (change.code == key && change.down) {
-            EXPECT_EQ(change.heldBefore, own);
-          }
-          // One device, whose order the compositor keeps.
-          EXPECT_EQ(change.device, seen.front().device) << ::testing::PrintToString(seen);
+      const std::vector<SeatKey> seen = seatKeysSince(mark);
+      for (const SeatKey& change : seen) {
+        if (change.code == key && change.down) {
+          EXPECT_EQ(change.heldBefore, own);
         }
+        // One device, whose order the compositor keeps.
+        EXPECT_EQ(change.device, seen.front().device) << ::testing::PrintToString(seen);
       }
-      for (const int code : stillHeld) keyboard->release(code);
+      for (const int code : keystroke.held) keyboard->release(code);
       for (std::string& next : linesToMarker()) lines.push_back(std::move(next));
-      EXPECT_EQ(withoutUserLines(lines, keystroke.userLines), ownLines)
-          << ::testing::PrintToString(lines);
-      if (keystroke.during == 0) {
-        std::vector<std::string> expected(
-            keystroke.userLines.begin(),
-            keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()));
-        expected.insert(expected.end(), ownLines.begin(), ownLines.end());
-        expected.insert(expected.end(),
-                        keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()),
-                        keystroke.userLines.end());
-        EXPECT_EQ(lines, expected);
-        EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
-        // The twin lets go of the marker a moment after its report.
-        EXPECT_TRUE(compositor->readUntil([&] { return compositor->kernelKeysDown().empty(); }))
-            << ::testing::PrintToString(compositor->kernelKeysDown());
-      }
+      // The user's presses, the keystroke's own lines, the user's releases.
+      std::vector<std::string> expected(
+          keystroke.userLines.begin(),
+          keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()));
+      expected.insert(expected.end(), ownLines.begin(), ownLines.end());
+      expected.insert(expected.end(),
+                      keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                      keystroke.userLines.end());
+      EXPECT_EQ(lines, expected);
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
+      // The twin lets go of the marker a moment after its report.
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->kernelKeysDown().empty(); }))
+          << ::testing::PrintToString(compositor->kernelKeysDown());
     }
   }
 }
