@@ -1,7 +1,5 @@
 #include "platform/linux_desktop/own_keys.h"
 
-#include <algorithm>
-
 namespace platform::linux_desktop {
 
 std::uint64_t OwnKeys::expect(const std::vector<OwnKey>& keys) {
@@ -11,9 +9,13 @@ std::uint64_t OwnKeys::expect(const std::vector<OwnKey>& keys) {
 }
 
 std::optional<OwnKey> OwnKeys::take(int code, bool press) {
-  const auto match = std::find_if(expected_.begin(), expected_.end(), [&](const Expected& next) {
-    return next.key.code == code && next.key.press == press;
-  });
+  // Only presses are passed over: a release always comes back, so the user's
+  // event never reaches past one still to come.
+  auto match = expected_.begin();
+  while (match != expected_.end() && (match->key.code != code || match->key.press != press)) {
+    if (!match->key.press) return std::nullopt;
+    ++match;
+  }
   if (match == expected_.end()) return std::nullopt;
   OwnKey key = match->key;
   expected_.erase(expected_.begin(), match + 1);

@@ -3,10 +3,11 @@
 // look like the user's hands. Pure; owned by one thread.
 //
 // A keystroke announces the key events it is about to type, in order; each
-// event read back from the same source is compared with them. The server or
-// the kernel drops an event that changes nothing (a press of a modifier that
-// source holds already), so an event may match a later announced one; those
-// before it never come.
+// event read back from the same source is compared with them. The X server
+// drops a press that changes nothing (of a modifier the XTEST device holds
+// already), so an event may match an announced one behind such presses,
+// which never come; never one behind a release still to come, since the
+// user's own event may look like a later one of the keystroke's.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,8 @@ class OwnKeys {
  public:
   // Announces the events of one batch; returns the batch's number.
   std::uint64_t expect(const std::vector<OwnKey>& keys);
-  // The announced event this one is, taken with any announced before it;
-  // none for the user's.
+  // The announced event this one is, taken with the presses announced before
+  // it; none for the user's.
   std::optional<OwnKey> take(int code, bool press);
   // Gives up what is left of the batches up to this number: every event of
   // theirs has been read or was dropped.

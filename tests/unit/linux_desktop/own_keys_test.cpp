@@ -49,6 +49,8 @@ TEST(OwnKeys, TellsTheKeystrokesOwnEventsFromTheUsers) {
        {{kShift, false, true}, {kShift, false, false}, {kControl, true, true}}},
       {"a release where a press was announced is the user's",
        {{kControl, false, false}, {kShift, false, true}}},
+      {"the user's press like a later one is the user's while a release is to come",
+       {{kControl, true, false}, {kShift, false, true}, {kControl, true, true}}},
   };
   for (const OwnKeysCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,6 +66,8 @@ TEST(OwnKeys, TellsTheKeystrokesOwnEventsFromTheUsers) {
 TEST(OwnKeys, TheKeystrokesKeyCarriesItsReport) {
   OwnKeys own;
   own.expect(pasteDown());
+  ASSERT_TRUE(own.take(kShift, false));
+  // The server dropped Control's press.
   const auto v = own.take(kV, true);
   ASSERT_TRUE(v && v->report);
   EXPECT_EQ(v->report->keyCode, 9);
