@@ -52,7 +52,7 @@ struct Device {
   KeyBits down;
   // Key events the helper wrote to the device itself, which come back to it
   // among the user's; the latest batch written, given up after the next read.
-  linux_desktop::OwnKeys own;
+  linux_desktop::OwnKeys own{linux_desktop::PassOver::any};
   std::uint64_t ownWritten = 0;
 };
 using SharedDevice = std::shared_ptr<Device>;

@@ -9,11 +9,9 @@ std::uint64_t OwnKeys::expect(const std::vector<OwnKey>& keys) {
 }
 
 std::optional<OwnKey> OwnKeys::take(int code, bool press) {
-  // Only presses are passed over: a release always comes back, so the user's
-  // event never reaches past one still to come.
   auto match = expected_.begin();
   while (match != expected_.end() && (match->key.code != code || match->key.press != press)) {
-    if (!match->key.press) return std::nullopt;
+    if (passOver_ == PassOver::presses && !match->key.press) return std::nullopt;
     ++match;
   }
   if (match == expected_.end()) return std::nullopt;

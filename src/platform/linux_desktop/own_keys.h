@@ -3,11 +3,9 @@
 // look like the user's hands. Pure; owned by one thread.
 //
 // A keystroke announces the key events it is about to type, in order; each
-// event read back from the same source is compared with them. The X server
-// drops a press that changes nothing (of a modifier the XTEST device holds
-// already), so an event may match an announced one behind such presses,
-// which never come; never one behind a release still to come, since the
-// user's own event may look like a later one of the keystroke's.
+// event read back from the same source is compared with them. An event that
+// changes nothing may be dropped on its way, so an event may match an
+// announced one behind others, which never come.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +25,20 @@ struct OwnKey {
   std::optional<InputEvent> report;
 };
 
+// Which announced events may be passed over. The X server drops only a
+// press that changes nothing (of a modifier the XTEST device holds already),
+// and a release always comes back, so the user's event there never reaches
+// past a release still to come; the kernel drops either.
+enum class PassOver : bool { presses, any };
+
 class OwnKeys {
  public:
+  explicit OwnKeys(PassOver passOver) : passOver_(passOver) {}
+
   // Announces the events of one batch; returns the batch's number.
   std::uint64_t expect(const std::vector<OwnKey>& keys);
-  // The announced event this one is, taken with the presses announced before
-  // it; none for the user's.
+  // The announced event this one is, taken with those announced before it;
+  // none for the user's.
   std::optional<OwnKey> take(int code, bool press);
   // Gives up what is left of the batches up to this number: every event of
   // theirs has been read or was dropped.
@@ -44,6 +50,7 @@ class OwnKeys {
     OwnKey key;
     std::uint64_t batch = 0;
   };
+  PassOver passOver_;
   std::deque<Expected> expected_;
   std::uint64_t lastBatch_ = 0;
 };

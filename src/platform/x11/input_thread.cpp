@@ -37,10 +37,10 @@ using linux_desktop::protocolKeyOfRole;
 namespace {
 
 std::mutex sharedMutex;
-std::optional<std::vector<SwallowChord>> pendingChords;  // guarded by sharedMutex
-KeyboardMap sharedMap;                                   // guarded by sharedMutex
-linux_desktop::OwnKeys ownKeys;                          // guarded by sharedMutex
-std::uint64_t typedBatch = 0;                            // guarded by sharedMutex
+std::optional<std::vector<SwallowChord>> pendingChords;            // guarded by sharedMutex
+KeyboardMap sharedMap;                                             // guarded by sharedMutex
+linux_desktop::OwnKeys ownKeys{linux_desktop::PassOver::presses};  // guarded by sharedMutex
+std::uint64_t typedBatch = 0;                                      // guarded by sharedMutex
 std::mutex xtestMutex;
 int wakeWrite = -1;
 int wakeRead = -1;
