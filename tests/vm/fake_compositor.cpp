@@ -148,6 +148,19 @@ bool FakeCompositor::setLed(const std::string& deviceName, int led, bool on) {
   return false;
 }
 
+std::map<std::string, std::set<int>> FakeCompositor::kernelKeysDown() {
+  openNew();
+  std::map<std::string, std::set<int>> down;
+  for (const Device& device : devices_) {
+    unsigned char bits[KEY_CNT / 8 + 1] = {};
+    if (::ioctl(device.fd, EVIOCGKEY(sizeof bits), bits) < 0) continue;
+    for (int code = 0; code < KEY_CNT; ++code) {
+      if ((bits[code / 8] >> (code % 8) & 1) != 0) down[device.name].insert(code);
+    }
+  }
+  return down;
+}
+
 std::set<int> FakeCompositor::seatDown() const {
   std::set<int> down;
   for (const auto& [code, count] : seatCount_) {

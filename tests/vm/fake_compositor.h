@@ -68,6 +68,9 @@ class FakeCompositor {
   // Sets a lock LED on the device of that name, as a compositor does on every
   // keyboard of the seat; false when there is no such device.
   bool setLed(const std::string& deviceName, int led, bool on);
+  // The keys the kernel holds down on each device it reads (EVIOCGKEY), by
+  // device name; devices with none left out.
+  std::map<std::string, std::set<int>> kernelKeysDown();
 
  private:
   struct Device {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,9 @@ class KernelInput : public ::testing::Test {
       }
       lines.push_back(*next);
     }
-    ADD_FAILURE() << "the marker key was not reported after " << ::testing::PrintToString(lines);
+    ADD_FAILURE() << "the marker key was not reported after " << ::testing::PrintToString(lines)
+                  << (::kill(helper->pid(), 0) == 0 ? "; the helper runs" : "; the helper is gone")
+                  << "; " << ::testing::PrintToString(compositor->kernelKeysDown());
     return lines;
   }
 
@@ -436,67 +440,96 @@ TEST_F(KernelInput, AKilledHelperLeavesNoKeyDownAndTheKeyboardFree) {
   EXPECT_EQ(seen[0].device, "test keyboard");
 }
 
+// What the parent and the compositor see of "paste" and "enter" while the
+// user holds modifiers, with the keyboard held for chords or not: the keystroke's own lines and the
+// user's changes as made; the key with exactly its own modifiers, typed on the one device where the
+// user's modifiers were let go of; and afterwards no key down anywhere.
 struct KeystrokeCase {
   const char* name;
-  const char* chords;  // the chord command sent first
   const char* command;
-  int key;
-  std::set<int> modifiers;  // down on the seat with the key
-  std::string line;
+  std::vector<int> held;               // pressed before the command, let go of after it
+  std::vector<std::string> userLines;  // the lines of the user's changes, in order
 };
 
-TEST_F(KernelInput, PostedKeystrokesCarryExactlyTheirOwnModifiersWhileTheUserHoldsShift) {
+TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
+  const std::string shift = line("fl", 56, kLeftShift);
+  const std::string control = line("fl", 59, kLeftControl);
+  const std::string alt = line("fl", 58, 0x80000 | 0x20 | kNoFlags);
+  const std::string shiftUp = line("fl", 56, kNoFlags);
+  const std::string controlUp = line("fl", 59, kNoFlags);
+  const std::string altUp = line("fl", 58, kNoFlags);
   const std::vector<KeystrokeCase> cases = {
-      {"paste, keyboard not held",
-       "swallow []",
-       "paste",
-       KEY_V,
-       {KEY_LEFTCTRL},
-       line("kd", 9, kLeftControl)},
-      {"enter, keyboard not held", "swallow []", "enter", KEY_ENTER, {}, line("kd", 36, kNoFlags)},
-      {"paste, keyboard held",
-       kControlK,
-       "paste",
-       KEY_V,
-       {KEY_LEFTCTRL},
-       line("kd", 9, kLeftControl)},
-      {"enter, keyboard held", kControlK, "enter", KEY_ENTER, {}, line("kd", 36, kNoFlags)},
+      {"paste holding nothing", "paste", {}, {}},
+      {"paste holding Shift", "paste", {KEY_LEFTSHIFT}, {shift, shiftUp}},
+      {"paste holding Control", "paste", {KEY_LEFTCTRL}, {control, controlUp}},
+      {"paste holding Alt", "paste", {KEY_LEFTALT}, {alt, altUp}},
+      {"enter holding nothing", "enter", {}, {}},
+      {"enter holding Shift", "enter", {KEY_LEFTSHIFT}, {shift, shiftUp}},
+      {"enter holding Control", "enter", {KEY_LEFTCTRL}, {control, controlUp}},
+      {"enter holding Alt", "enter", {KEY_LEFTALT}, {alt, altUp}},
   };
   start();
-  for (const KeystrokeCase& keystroke : cases) {
-    SCOPED_TRACE(keystroke.name);
-    if (std::string(keystroke.chords) == "swallow []") {
-      helper->sendLine(keystroke.chords);
-      linesToMarker();
+  for (const char* chords : {"swallow []", kControlK}) {
+    const bool keyboardHeld = std::string(chords) != "swallow []";
+    if (keyboardHeld) {
+      swallowAndWaitHeld(chords);
     } else {
-      swallowAndWaitHeld(keystroke.chords);
+      helper->sendLine(chords);
+      linesToMarker();
     }
-    keyboard->press(KEY_LEFTSHIFT);
-    ASSERT_TRUE(
-        compositor->readUntil([&] { return compositor->seatDown().contains(KEY_LEFTSHIFT); }));
-    const std::size_t mark = compositor->mark();
-    helper->sendLine(keystroke.command);
-    const auto keyUp = [&] {
-      const auto keys = compositor->since(mark);
-      return std::any_of(keys.begin(), keys.end(), [&](const SeatKey& key) {
-        return key.code == keystroke.key && !key.down;
-      });
-    };
-    ASSERT_TRUE(compositor->readUntil(keyUp));
-    for (const SeatKey& key : compositor->since(mark)) {
-      if (key.code == keystroke.key && key.down) {
-        std::set<int> modifiers = key.heldBefore;
-        EXPECT_EQ(modifiers, keystroke.modifiers);
+    // The compositor opens the helper's keyboard before the first keystroke.
+    compositor->readFor(milliseconds(100));
+    for (const KeystrokeCase& keystroke : cases) {
+      SCOPED_TRACE(std::string(keystroke.name) +
+                   (keyboardHeld ? ", keyboard held" : ", keyboard not held"));
+      const bool paste = std::string(keystroke.command) == "paste";
+      const int key = paste ? KEY_V : KEY_ENTER;
+      const std::set<int> own = paste ? std::set<int>{KEY_LEFTCTRL} : std::set<int>{};
+      const std::vector<std::string> ownLines = {
+          paste ? line("kd", 9, kLeftControl) : line("kd", 36, kNoFlags),
+          paste ? line("ku", 9) : line("ku", 36)};
+      for (const int code : keystroke.held) keyboard->press(code);
+      const std::set<int> held(keystroke.held.begin(), keystroke.held.end());
+      ASSERT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }));
+      const std::size_t mark = compositor->mark();
+      helper->sendLine(keystroke.command);
+      std::vector<std::string> lines;
+      while (auto next = helper->nextLine(seconds(10))) {
+        lines.push_back(*next);
+        if (*next == ownLines.back()) break;
       }
+      const auto keyUp = [&] {
+        const auto keys = compositor->since(mark);
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const SeatKey& seen) { return seen.code == key && !seen.down; });
+      };
+      ASSERT_TRUE(compositor->readUntil(keyUp));
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }))
+          << "the user's modifiers are not down again";
+      const std::vector<SeatKey> seen = seatKeysSince(mark);
+      for (const SeatKey& change : seen) {
+        if (change.code == key && change.down) {
+          EXPECT_EQ(change.heldBefore, own);
+        }
+        // One device, whose order the compositor keeps.
+        EXPECT_EQ(change.device, seen.front().device) << ::testing::PrintToString(seen);
+      }
+      for (const int code : keystroke.held) keyboard->release(code);
+      for (std::string& next : linesToMarker()) lines.push_back(std::move(next));
+      // The user's presses, the keystroke's own lines, the user's releases.
+      std::vector<std::string> expected(
+          keystroke.userLines.begin(),
+          keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()));
+      expected.insert(expected.end(), ownLines.begin(), ownLines.end());
+      expected.insert(expected.end(),
+                      keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                      keystroke.userLines.end());
+      EXPECT_EQ(lines, expected);
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
+      // The twin lets go of the marker a moment after its report.
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->kernelKeysDown().empty(); }))
+          << ::testing::PrintToString(compositor->kernelKeysDown());
     }
-    EXPECT_TRUE(compositor->readUntil([&] {
-      return compositor->seatDown() == std::set<int>{KEY_LEFTSHIFT};
-    })) << "the user's Shift is not down again";
-    const std::vector<std::string> lines = linesToMarker();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), keystroke.line), lines.end())
-        << ::testing::PrintToString(lines);
-    keyboard->release(KEY_LEFTSHIFT);
-    EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
   }
 }
 

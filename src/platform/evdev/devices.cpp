@@ -76,17 +76,18 @@ std::optional<OpenedDevice> openDevice(const std::string& path) {
   // Read and write: lock LEDs and the keystrokes' modifier changes are
   // written to the device itself.
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  const bool writable = static_cast<bool>(fd);
   if (!fd) fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
   if (physOf(fd.get()) == ownPhys()) return std::nullopt;
-  const DeviceRoles roles =
-      rolesOfDevice(readBits<KEY_CNT>(fd.get(), EVIOCGBIT(EV_KEY, KEY_CNT / 8 + 1)));
+  const KeyBits keys = readBits<KEY_CNT>(fd.get(), EVIOCGBIT(EV_KEY, KEY_CNT / 8 + 1));
+  const DeviceRoles roles = rolesOfDevice(keys);
   if (!roles.reported()) return std::nullopt;
   // Event times on the clock the helper reads, to tell events before a grab
   // from those after it.
   int clock = CLOCK_MONOTONIC;
   ::ioctl(fd.get(), EVIOCSCLOCKID, &clock);
-  return OpenedDevice{.fd = std::move(fd), .roles = roles};
+  return OpenedDevice{.fd = std::move(fd), .roles = roles, .keys = keys, .writable = writable};
 }
 
 KeyBits keysDown(int fd) {

@@ -25,6 +25,8 @@ const std::string& ownPhys();
 struct OpenedDevice {
   UniqueFd fd;
   DeviceRoles roles;
+  KeyBits keys;           // the keys it has
+  bool writable = false;  // whether the helper may write events to it
 };
 // A readable device whose keys or buttons are reported; none for other
 // devices, the helper's own, and those it may not read.

@@ -22,6 +22,7 @@
 
 #include "platform/evdev/devices.h"
 #include "platform/evdev/keystroke_lift.h"
+#include "platform/linux_desktop/own_keys.h"
 
 namespace platform::evdev {
 
@@ -36,6 +37,8 @@ struct Device {
   std::string path;
   UniqueFd fd;
   DeviceRoles roles;
+  KeyBits keys;
+  bool writable = false;
   UniqueFd twin;
   bool grabbed = false;
   // Wanted held, but a key was down: taken once the device is idle, since the
@@ -47,6 +50,10 @@ struct Device {
   std::vector<input_event> partial;
   // The keys down as the events read so far say.
   KeyBits down;
+  // Key events the helper wrote to the device itself, which come back to it
+  // among the user's; the latest batch written, given up after the next read.
+  linux_desktop::OwnKeys own{linux_desktop::PassOver::any};
+  std::uint64_t ownWritten = 0;
 };
 using SharedDevice = std::shared_ptr<Device>;
 
@@ -119,6 +126,8 @@ SharedDevice openAt(const std::string& path, int id) {
   device->path = path;
   device->fd = std::move(opened->fd);
   device->roles = opened->roles;
+  device->keys = opened->keys;
+  device->writable = opened->writable;
   return device;
 }
 
@@ -238,11 +247,20 @@ void finishFrame(InputThread& input, ReadFrame read) {
               .events = std::move(read.events),
               .tickets = {},
               .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count()};
-  frame.tickets.assign(frame.events.size(), 0);
   bool unseen = false;
-  for (std::size_t index = 0; index < frame.events.size(); ++index) {
-    const input_event& event = frame.events[index];
+  std::vector<input_event> events;
+  events.swap(frame.events);
+  for (const input_event& event : events) {
     const bool key = event.type == EV_KEY && event.code < KEY_CNT;
+    // The helper's own keystroke, written to the device: it changes the
+    // device's keys, and is neither reported nor passed on.
+    if (key && event.value != 2 && device.own.take(event.code, event.value != 0)) {
+      track(device, event.code, stateOf(event.value != 0));
+      continue;
+    }
+    const std::size_t index = frame.events.size();
+    frame.events.push_back(event);
+    frame.tickets.push_back(0);
     // A press counts before the hand-over and a release after it: the main
     // thread counts a release still in the hand-over as down, so it never
     // finds a key up while an event it has been handed holds it down, even
@@ -262,7 +280,7 @@ void finishFrame(InputThread& input, ReadFrame read) {
   // Unreported: the tap may have caught up with the switch-off before these
   // came, and must hear of them too, or it would miss their key changes.
   if (unseen) markUnseen(input);
-  pushFrame(input, std::move(frame));
+  if (!frame.events.empty()) pushFrame(input, std::move(frame));
 }
 
 // After dropped events: keys the twin holds that the device no longer does
@@ -352,7 +370,10 @@ void readHotplug(InputThread& input) {
   }
 }
 
-void writeStep(InputThread& input, const LiftStep& step) {
+// A step that presses again a modifier the keystroke let go of for the user.
+enum class Restore : bool { no, yes };
+
+void writeStep(InputThread& input, const LiftStep& step, Restore restore) {
   const input_event event{
       .time = {}, .type = EV_KEY, .code = static_cast<__u16>(step.code), .value = step.value};
   if (step.route == Route::posted) {
@@ -364,12 +385,19 @@ void writeStep(InputThread& input, const LiftStep& step) {
   if (device == nullptr) return;
   if (step.route == Route::monitored) {
     // Written to the device itself, so that the compositor sees the change
-    // from the device that pressed the key; the helper reads it back.
+    // from the device that pressed the key; the helper reads it back as its
+    // own. The kernel drops a change that changes nothing, and the user's
+    // release read meanwhile must not pass for the helper's.
+    if (keysDown(device->fd.get()).test(step.code) == (step.value != 0)) return;
+    device->ownWritten =
+        device->own.expect({{.code = step.code, .press = step.value != 0, .report = {}}});
     writeFrame(device->fd.get(), {event});
     return;
   }
   // Pressed again only while the user still holds it.
-  if (step.value != 0 && !keysDown(device->fd.get()).test(step.code)) return;
+  if (restore == Restore::yes && step.value != 0 && !keysDown(device->fd.get()).test(step.code)) {
+    return;
+  }
   writeFrame(device->twin.get(), {event});
   input.pipeline.keysDownOn(step.device).set(step.code, step.value != 0);
 }
@@ -378,27 +406,35 @@ std::vector<ModifierHolder> modifierHolders(InputThread& input) {
   std::vector<ModifierHolder> holders;
   for (const SharedDevice& device : input.devices) {
     const KeyBits onTwin = input.pipeline.keysDownOn(device->id);
-    holders.push_back({.device = device->id, .route = Route::grabbed, .down = onTwin});
+    holders.push_back(
+        {.device = device->id, .route = Route::grabbed, .down = onTwin, .keys = device->keys});
     if (device->grabbed) continue;
     holders.push_back({.device = device->id,
                        .route = Route::monitored,
-                       .down = keysDown(device->fd.get()) & ~onTwin});
+                       .down = keysDown(device->fd.get()) & ~onTwin,
+                       .keys = device->writable ? device->keys : KeyBits{}});
   }
   holders.push_back({.device = kPostingDevice,
                      .route = Route::posted,
-                     .down = input.pipeline.keysDownOn(kPostingDevice)});
+                     .down = input.pipeline.keysDownOn(kPostingDevice),
+                     .keys = KeyBits{}.set()});
   return holders;
 }
 
 void writePosted(InputThread& input, const Output& output) {
-  const bool down = output.events.front().value != 0;
+  const input_event& key = output.events.front();
+  const bool down = key.value != 0;
   if (down) {
-    input.lift = liftFor(modifierHolders(input), kPostingDevice, output.flags);
-    for (const LiftStep& step : input.lift.before) writeStep(input, step);
+    input.lift = liftFor(modifierHolders(input), kPostingDevice, key.code, output.flags);
+    for (const LiftStep& step : input.lift.before) writeStep(input, step, Restore::no);
   }
-  writeFrame(input.keyboard.get(), output.events);
+  // The key goes where the lift went, so that the compositor cannot put it
+  // on the wrong side of a modifier change.
+  writeStep(input, {input.lift.device, input.lift.route, key.code, key.value}, Restore::no);
   if (down) return;
-  for (const LiftStep& step : input.lift.after) writeStep(input, step);
+  for (const LiftStep& step : input.lift.after) {
+    writeStep(input, step, step.value != 0 ? Restore::yes : Restore::no);
+  }
   input.lift = {};
 }
 
@@ -417,7 +453,7 @@ void post(InputThread& input, const PostRequest& request) {
   if (reporting(input)) {
     linux_desktop::InputEvent report{.type = request.down ? kEventKeyDown : kEventKeyUp,
                                      .keyCode = request.key,
-                                     .flags = keystrokeFlags(request.flags)};
+                                     .flags = linux_desktop::keystrokeFlags(request.flags)};
     // Posted keys meet the chords as the user's do, while they are held.
     if (request.down && !input.chords.empty())
       report.ticket = frame.tickets[0] = input.nextTicket++;
@@ -440,6 +476,31 @@ void writeOutputs(InputThread& input) {
   if (wasReporting && !reporting(input)) stopReporting(input);
 }
 
+// Frames of different devices in the order they happened; then what the
+// helper wrote to the devices read has come back in them.
+void finishFrames(InputThread& input, std::vector<ReadFrame> frames,
+                  const std::vector<int>& devicesRead) {
+  std::stable_sort(frames.begin(), frames.end(),
+                   [](const ReadFrame& a, const ReadFrame& b) { return a.time < b.time; });
+  for (ReadFrame& frame : frames) finishFrame(input, std::move(frame));
+  for (const int id : devicesRead) {
+    if (Device* device = deviceById(input, id)) device->own.forgetUpTo(device->ownWritten);
+  }
+}
+
+// Reads what every device has, so that the user's input from before a
+// keystroke is reported before it. A device that is gone is found by the
+// next poll.
+void catchUp(InputThread& input) {
+  std::vector<ReadFrame> frames;
+  std::vector<int> devicesRead;
+  for (const SharedDevice& device : input.devices) {
+    readDevice(input, *device, frames);
+    devicesRead.push_back(device->id);
+  }
+  finishFrames(input, std::move(frames), devicesRead);
+}
+
 void takeMail(InputThread& input) {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t size = ::read(wakeFd.get(), &count, sizeof count);
@@ -451,6 +512,7 @@ void takeMail(InputThread& input) {
   for (const TapVerdict& verdict : mail.verdicts)
     input.pipeline.decide(verdict.ticket, verdict.verdict);
   if (mail.caughtUp) input.pipeline.resumeFiltering(input.nextTicket);
+  if (!mail.posts.empty()) catchUp(input);
   for (const PostRequest& request : mail.posts) post(input, request);
   if (mail.chords) {
     input.chords = std::move(*mail.chords);
@@ -508,19 +570,19 @@ struct PollSource {
     // the same node are let go of before the new one is opened.
     std::vector<int> gone;
     std::vector<ReadFrame> frames;
+    std::vector<int> devicesRead;
     for (std::size_t index = 0; index < sources.size(); ++index) {
       if (fds[index + 2].revents == 0) continue;
       Device* device = deviceById(*input, sources[index].device);
       if (sources[index].twin) {
         forwardLeds(*device);
-      } else if (!readDevice(*input, *device, frames)) {
+      } else if (readDevice(*input, *device, frames)) {
+        devicesRead.push_back(device->id);
+      } else {
         gone.push_back(device->id);
       }
     }
-    // Frames of different devices in the order they happened.
-    std::stable_sort(frames.begin(), frames.end(),
-                     [](const ReadFrame& a, const ReadFrame& b) { return a.time < b.time; });
-    for (ReadFrame& frame : frames) finishFrame(*input, std::move(frame));
+    finishFrames(*input, std::move(frames), devicesRead);
     for (const SharedDevice& device : input->devices) {
       if (device->grabPending && !device->grabbed) tryGrab(*device);
     }

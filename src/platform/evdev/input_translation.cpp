@@ -89,20 +89,6 @@ linux_desktop::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsL
   return state;
 }
 
-FlagWord keystrokeFlags(FlagWord modifiers) {
-  constexpr std::pair<FlagWord, ModifierRole> kLeftKeys[] = {
-      {0x20000, ModifierRole::leftShift},
-      {0x40000, ModifierRole::leftControl},
-      {0x80000, ModifierRole::leftOption},
-      {0x100000, ModifierRole::leftCommand},
-  };
-  linux_desktop::ModifierState state;
-  for (const auto& [bit, role] : kLeftKeys) {
-    if ((modifiers & bit) != 0) state.held[static_cast<int>(role)] = true;
-  }
-  return linux_desktop::flagWord(state);
-}
-
 std::optional<linux_desktop::InputEvent> ReportTranslator::translate(int type, int code,
                                                                      int value) {
   if (type == EV_LED && code == LED_CAPSL) {

@@ -40,10 +40,6 @@ DeviceRoles rolesOfDevice(const KeyBits& keys);
 // The modifier state of the keys down in keys, with the caps lock as given.
 linux_desktop::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsLocked);
 
-// The flag word a keystroke with these modifiers is reported with: the left
-// key of each, as typing it would give.
-FlagWord keystrokeFlags(FlagWord modifiers);
-
 // Turns one device event into the tap's event, keeping the modifier state of
 // all devices together from the events as they come.
 class ReportTranslator {

@@ -1,6 +1,7 @@
 #include "platform/linux_desktop/key_table.h"
 
 #include <array>
+#include <utility>
 
 namespace platform::linux_desktop {
 
@@ -192,6 +193,20 @@ FlagWord flagWord(const ModifierState& state) {
 
 FlagWord keyEventFlags(const ModifierState& state, std::uint16_t key) {
   return flagWord(state) | (isKeypadKey(key) ? kNumericPad : 0);
+}
+
+FlagWord keystrokeFlags(FlagWord modifiers) {
+  constexpr std::pair<FlagWord, ModifierRole> kLeftKeys[] = {
+      {0x20000, ModifierRole::leftShift},
+      {0x40000, ModifierRole::leftControl},
+      {0x80000, ModifierRole::leftOption},
+      {0x100000, ModifierRole::leftCommand},
+  };
+  ModifierState state;
+  for (const auto& [bit, role] : kLeftKeys) {
+    if ((modifiers & bit) != 0) state.held[static_cast<int>(role)] = true;
+  }
+  return flagWord(state);
 }
 
 std::optional<std::int64_t> protocolButton(int xButton) {

@@ -56,6 +56,9 @@ struct ModifierState {
 FlagWord flagWord(const ModifierState& state);
 // The same for an event of a key: the keypad bit for keypad keys.
 FlagWord keyEventFlags(const ModifierState& state, std::uint16_t protocolKey);
+// The flag word a keystroke with these modifier bits is reported with: the
+// left key of each, as typing it would give.
+FlagWord keystrokeFlags(FlagWord modifiers);
 
 // The protocol's number of an extra mouse button; none for the left and right
 // buttons and the wheel, which are never reported.

@@ -8,12 +8,15 @@
 #include "platform/linux_desktop/keystroke_plan.h"
 #include "platform/x11/display.h"
 #include "platform/x11/input_thread.h"
+#include "platform/x11/keyboard_devices.h"
 #include "platform/x11/keyboard_map.h"
 
 namespace platform::x11 {
 
 using linux_desktop::EventHandover;
 using linux_desktop::flagWord;
+using linux_desktop::InputEvent;
+using linux_desktop::keystrokeFlags;
 using linux_desktop::ModifierChanges;
 using linux_desktop::modifierChangesFor;
 using linux_desktop::ModifierState;
@@ -25,8 +28,10 @@ namespace {
 UniqueDisplay mainDisplay;
 InputConnections pendingConnections;
 
-// Modifier keys a posted key-down let go of or pressed, undone by its key-up.
+// Modifier keys a posted key-down let go of or pressed, undone by its key-up,
+// and the keys the XTEST device held before it.
 ModifierChanges postedModifiers;
+KeyDown xtestBefore{};
 
 bool hasInputExtension(Display* display, int& opcode) {
   int event = 0;
@@ -54,14 +59,6 @@ bool hasTestExtension(Display* display) {
   return XTestQueryExtension(display, &event, &error, &major, &minor);
 }
 
-std::array<bool, 256> keysDown(Display* display) {
-  char keys[32] = {};
-  XQueryKeymap(display, keys);
-  std::array<bool, 256> down{};
-  for (int keycode = 0; keycode < 256; ++keycode) down[keycode] = keyIsDown(keys, keycode);
-  return down;
-}
-
 // The keycode that types key: through the Latin letter it stands for where
 // the layout has one, so that Control+V pastes in any layout with a Latin
 // group; by position otherwise.
@@ -74,8 +71,17 @@ int postedKeycode(Display* display, std::uint16_t key) {
   return xKeycodeFor(key).value_or(0);
 }
 
-void fakeKey(Display* display, int keycode, bool press) {
-  XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), press ? True : False, CurrentTime);
+using linux_desktop::OwnKey;
+
+OwnKey modifierKey(int keycode, bool press) {
+  return {.code = keycode, .press = press, .report = {}};
+}
+
+void fakeKeys(Display* display, const std::vector<OwnKey>& keys) {
+  for (const OwnKey& key : keys) {
+    XTestFakeKeyEvent(display, static_cast<unsigned>(key.code), key.press ? True : False,
+                      CurrentTime);
+  }
 }
 
 }  // namespace
@@ -118,25 +124,43 @@ FlagWord flagsNow() {
 }
 
 // XTEST events carry no modifiers of their own: the application sees those
-// the keyboard holds. So a key-down first lets go of the modifiers the user
-// holds that the keystroke must not carry and presses those it needs; its
-// key-up undoes both, so the user's own modifiers are down again afterwards.
+// the core keyboard holds. So a key-down first lets go of the modifiers the
+// user holds that the keystroke must not carry and presses those it needs;
+// its key-up undoes both, pressing again only what the user still holds. The
+// input thread is told of every one of these events first, and reports the
+// keystroke's own key alone.
 void postKey(std::uint16_t key, bool down, FlagWord flags) {
   Display* display = mainDisplay.get();
   const int keycode = postedKeycode(display, key);
   if (keycode == 0) return;
+  const InputEvent report{
+      .type = down ? kEventKeyDown : kEventKeyUp, .keyCode = key, .flags = keystrokeFlags(flags)};
+  const OwnKey keystrokeKey{.code = keycode, .press = down, .report = report};
+  std::lock_guard xtest(xtestModifiersMutex());
+  const KeyboardMap map = keyboardMap();
+  const ModifierRoles& roles = map.roles;
+  const KeyboardKeys keys = keyboardKeys(display);
+  std::vector<OwnKey> typed;
   if (down) {
-    postedModifiers = modifierChangesFor(keyboardMap().roles, keysDown(display), flags);
-    for (const int modifier : postedModifiers.release) fakeKey(display, modifier, false);
-    for (const int modifier : postedModifiers.press) fakeKey(display, modifier, true);
-    fakeKey(display, keycode, true);
+    for (const int stale : staleOnXtest(roles, keys)) typed.push_back(modifierKey(stale, false));
+    postedModifiers = modifierChangesFor(roles, keys.core, flags);
+    xtestBefore = keys.xtest;
+    for (const int modifier : postedModifiers.release)
+      typed.push_back(modifierKey(modifier, false));
+    for (const int modifier : postedModifiers.press) typed.push_back(modifierKey(modifier, true));
+    typed.push_back(keystrokeKey);
   } else {
-    fakeKey(display, keycode, false);
-    for (const int modifier : postedModifiers.press) fakeKey(display, modifier, false);
-    for (const int modifier : postedModifiers.release) fakeKey(display, modifier, true);
+    typed.push_back(keystrokeKey);
+    for (const int modifier : postedModifiers.press) typed.push_back(modifierKey(modifier, false));
+    for (const int modifier : pressAgain(postedModifiers.release, xtestBefore, keys.others)) {
+      typed.push_back(modifierKey(modifier, true));
+    }
     postedModifiers = {};
   }
+  const std::uint64_t batch = expectOwnKeys(typed);
+  fakeKeys(display, typed);
   XSync(display, False);
+  typedOwnKeys(batch);
 }
 
 }  // namespace platform::x11

@@ -6,10 +6,12 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "platform/x11/grab_plan.h"
+#include "platform/x11/keyboard_devices.h"
 
 namespace platform::x11 {
 
@@ -34,8 +37,11 @@ using linux_desktop::protocolKeyOfRole;
 namespace {
 
 std::mutex sharedMutex;
-std::optional<std::vector<SwallowChord>> pendingChords;  // guarded by sharedMutex
-KeyboardMap sharedMap;                                   // guarded by sharedMutex
+std::optional<std::vector<SwallowChord>> pendingChords;            // guarded by sharedMutex
+KeyboardMap sharedMap;                                             // guarded by sharedMutex
+linux_desktop::OwnKeys ownKeys{linux_desktop::PassOver::presses};  // guarded by sharedMutex
+std::uint64_t typedBatch = 0;                                      // guarded by sharedMutex
+std::mutex xtestMutex;
 int wakeWrite = -1;
 int wakeRead = -1;
 std::array<std::atomic<bool>, 256> readKeysDown{};
@@ -51,6 +57,11 @@ struct InputThread {
   // yet; 0 when none. While it is set the keyboard is held by the grab and
   // frozen after each event until the decision on it.
   int swallowedKeycode = 0;
+  // The device the helper's keystrokes come from.
+  int xtestKeyboard = 0;
+  // The latest batch of own keys known typed, and the latest given up.
+  std::uint64_t typedBatch = 0;
+  std::uint64_t forgottenBatch = 0;
 };
 
 Display* monitorOf(InputThread& input) {
@@ -128,14 +139,43 @@ void handRawKey(InputThread& input, int keycode, bool press) {
                .flags = flagWord(input.modifiers)});
 }
 
+std::optional<linux_desktop::OwnKey> takeOwn(int keycode, bool press) {
+  std::lock_guard lock(sharedMutex);
+  return ownKeys.take(keycode, press);
+}
+
+// A keyboard let go of a modifier key that a keystroke pressed again on the
+// XTEST device for the user: the XTEST device lets go of it too, or it would
+// stay down there, and the next keystroke's press of it would make no event.
+void letGoForUser(InputThread& input, int keycode) {
+  const ModifierRole role = input.map.roles[keycode];
+  if (role == ModifierRole::none || role == ModifierRole::capsLock) return;
+  Display* display = monitorOf(input);
+  std::lock_guard xtest(xtestMutex);
+  if (!letGoOnXtest(input.map.roles, keyboardKeys(display), keycode)) return;
+  {
+    std::lock_guard lock(sharedMutex);
+    input.typedBatch = ownKeys.expect({{.code = keycode, .press = false, .report = {}}});
+  }
+  XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), False, CurrentTime);
+  XSync(display, False);
+}
+
 // A press counts as read before the hand-over and a release after it: the
 // main thread counts a release still in the hand-over as down, so it never
 // finds a key up while an event it has been handed holds it down.
-void onRawKey(InputThread& input, int keycode, bool press) {
+void onRawKey(InputThread& input, int keycode, bool press, int source) {
   const bool inTable = keycode >= 0 && keycode < 256;
   if (inTable && press) readKeysDown[keycode].store(true);
-  handRawKey(input, keycode, press);
+  const bool fromXtest = source == input.xtestKeyboard;
+  const auto own = fromXtest ? takeOwn(keycode, press) : std::nullopt;
+  if (!own) {
+    handRawKey(input, keycode, press);
+  } else if (own->report) {
+    hand(input, *own->report);
+  }
   if (inTable && !press) readKeysDown[keycode].store(false);
+  if (inTable && !press && !fromXtest) letGoForUser(input, keycode);
 }
 
 void onRawButton(InputThread& input, int xButton, bool press) {
@@ -163,10 +203,10 @@ void onMonitorEvent(InputThread& input, XEvent& event) {
     const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
     switch (event.xcookie.evtype) {
       case XI_RawKeyPress:
-        onRawKey(input, raw->detail, true);
+        onRawKey(input, raw->detail, true, raw->sourceid);
         break;
       case XI_RawKeyRelease:
-        onRawKey(input, raw->detail, false);
+        onRawKey(input, raw->detail, false, raw->sourceid);
         break;
       case XI_RawButtonPress:
         onRawButton(input, raw->detail, true);
@@ -315,6 +355,8 @@ void applyClaims(InputThread& input) {
   }
 }
 
+void forgetTypedOwnKeys(InputThread& input);
+
 void takePendingChords(InputThread& input) {
   char bytes[64];
   while (::read(wakeRead, bytes, sizeof bytes) > 0) {
@@ -323,18 +365,39 @@ void takePendingChords(InputThread& input) {
   {
     std::lock_guard lock(sharedMutex);
     chords.swap(pendingChords);
+    input.typedBatch = std::max(input.typedBatch, typedBatch);
   }
+  forgetTypedOwnKeys(input);
   if (!chords) return;
   input.chords = std::move(*chords);
   applyClaims(input);
 }
 
-void serveQueued(InputThread& input) {
+void serveMonitor(InputThread& input) {
   XEvent event;
   while (XPending(monitorOf(input)) > 0) {
     XNextEvent(monitorOf(input), &event);
     onMonitorEvent(input, event);
   }
+}
+
+// Own keys typed before a round trip on this connection have come back by
+// its end: what has not, the server dropped (a press of a modifier the XTEST
+// device held already, say).
+void forgetTypedOwnKeys(InputThread& input) {
+  if (input.typedBatch == input.forgottenBatch) return;
+  XSync(monitorOf(input), False);
+  serveMonitor(input);
+  const std::uint64_t batch = input.typedBatch;
+  std::lock_guard lock(sharedMutex);
+  ownKeys.forgetUpTo(batch);
+  input.forgottenBatch = batch;
+}
+
+void serveQueued(InputThread& input) {
+  serveMonitor(input);
+  forgetTypedOwnKeys(input);
+  XEvent event;
   while (XPending(grabsOf(input)) > 0) {
     XNextEvent(grabsOf(input), &event);
     onGrabEvent(input, event);
@@ -389,20 +452,46 @@ void startInputThread(InputConnections connections, EventHandover& handover,
   input->connections = std::move(connections);
   input->handover = &handover;
   input->wakeMain = std::move(wakeMain);
+  input->xtestKeyboard = xtestKeyboard(input->connections.monitor.get());
   readMap(*input);
   readModifiers(*input);
   std::thread(serve, input).detach();
 }
+
+namespace {
+
+void wakeInputThread() {
+  if (wakeWrite < 0) return;
+  const char wake = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &wake, 1);
+}
+
+}  // namespace
 
 void claimChords(std::vector<SwallowChord> chords) {
   {
     std::lock_guard lock(sharedMutex);
     pendingChords = std::move(chords);
   }
-  if (wakeWrite < 0) return;
-  const char wake = 1;
-  // A full pipe already holds a wake-up.
-  [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &wake, 1);
+  wakeInputThread();
+}
+
+std::uint64_t expectOwnKeys(const std::vector<linux_desktop::OwnKey>& keys) {
+  std::lock_guard lock(sharedMutex);
+  return ownKeys.expect(keys);
+}
+
+void typedOwnKeys(std::uint64_t batch) {
+  {
+    std::lock_guard lock(sharedMutex);
+    typedBatch = std::max(typedBatch, batch);
+  }
+  wakeInputThread();
+}
+
+std::mutex& xtestModifiersMutex() {
+  return xtestMutex;
 }
 
 bool keyIsDownInReadEvents(int keycode) {

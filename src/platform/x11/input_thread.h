@@ -9,11 +9,14 @@
 // parent that stops reading never holds up the user's keyboard.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/events.h"
 #include "platform/linux_desktop/event_handover.h"
+#include "platform/linux_desktop/own_keys.h"
 #include "platform/x11/display.h"
 #include "platform/x11/keyboard_map.h"
 
@@ -38,5 +41,17 @@ void claimChords(std::vector<SwallowChord> chords);
 bool keyIsDownInReadEvents(int keycode);
 // The layout's modifier keys as the input thread last read them.
 KeyboardMap keyboardMap();
+
+// The helper's own keystrokes, announced before they are typed through
+// XTEST, so that the input thread reports only the keystroke's own key and
+// none of the modifier changes on its way. typedOwnKeys says that a batch
+// and all before it are typed and synchronised: whatever of them has not
+// come back by the next round trip never will.
+std::uint64_t expectOwnKeys(const std::vector<linux_desktop::OwnKey>& keys);
+void typedOwnKeys(std::uint64_t batch);
+// Held by the main thread while a keystroke changes the XTEST device's
+// modifiers, and by the input thread while it lets go of one there that the
+// user let go of on a keyboard; a few round trips at most.
+std::mutex& xtestModifiersMutex();
 
 }  // namespace platform::x11

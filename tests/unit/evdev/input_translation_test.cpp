@@ -81,11 +81,6 @@ TEST(EvdevReportTranslator, KeyCodesGoBothWaysThroughTheX11Table) {
   EXPECT_EQ(platform::evdev::codeOfProtocolKey(0xFFFF), std::nullopt);
 }
 
-TEST(EvdevReportTranslator, KeystrokesReportTheLeftKeyOfTheirModifiers) {
-  EXPECT_EQ(platform::evdev::keystrokeFlags(0x40000), 0x40000u | 0x1 | 0x100);
-  EXPECT_EQ(platform::evdev::keystrokeFlags(0), 0x100u);
-}
-
 TEST(EvdevDeviceRoles, KeyboardsHaveLettersAndPointersExtraButtons) {
   platform::evdev::KeyBits keyboard;
   keyboard.set(KEY_A);

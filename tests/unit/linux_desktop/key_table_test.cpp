@@ -171,4 +171,13 @@ TEST(Buttons, NumbersWithoutAnXButton) {
   EXPECT_EQ(platform::linux_desktop::xButtonFor(1000), std::nullopt);
 }
 
+// A keystroke's flag word: the left key of each of its modifiers, as typing
+// it would give, and the bit every event carries.
+TEST(KeystrokeFlags, TheLeftKeyOfEachModifier) {
+  EXPECT_EQ(platform::linux_desktop::keystrokeFlags(0x40000), 0x40000u | 0x1 | 0x100);
+  EXPECT_EQ(platform::linux_desktop::keystrokeFlags(0), 0x100u);
+  EXPECT_EQ(platform::linux_desktop::keystrokeFlags(0x20000 | 0x80000 | 0x100000),
+            0x20000u | 0x2 | 0x80000 | 0x20 | 0x100000 | 0x8 | 0x100);
+}
+
 }  // namespace
