@@ -167,11 +167,16 @@ class Session {
       std::this_thread::sleep_for(kPoll);
     }
     app_ = std::make_unique<AppProcess>(application.argv(workspace_), workspace_.dir + "/app.log");
+    // A window shows its document's title a while after it becomes active,
+    // and a title's change is no event on the root window.
     DesktopState desktop;
     const std::string title = application.title;
-    const auto window = desktop.waitForActiveWindow(
-        [&](Window w) { return desktop.titleOf(w).find(title) != std::string::npos; },
-        std::chrono::duration_cast<std::chrono::milliseconds>(kStartTimeout));
+    std::optional<Window> window;
+    for (const auto end = Clock::now() + kStartTimeout; !window && Clock::now() < end;) {
+      window = desktop.activeWindow();
+      if (window && desktop.titleOf(*window).find(title) == std::string::npos) window.reset();
+      if (!window) std::this_thread::sleep_for(kPoll);
+    }
     if (!window) {
       ADD_FAILURE() << application.display << " showed no window titled \"" << title
                     << "\"; its log:\n"
@@ -271,6 +276,12 @@ class Matrix : public testing::TestWithParam<Application> {
   void SetUp() override {
     const Application& app = GetParam();
     RecordProperty("application", app.display);
+    const auto& all = applications();
+    RecordProperty("order", static_cast<int>(std::find_if(all.begin(), all.end(),
+                                                          [&](const Application& a) {
+                                                            return a.name == app.name;
+                                                          }) -
+                                             all.begin()));
     RecordProperty("version",
                    commandOutput(std::string("dpkg-query -W -f='${Version}' ") + app.package));
     if (!session) session = std::make_unique<Session>(app);
