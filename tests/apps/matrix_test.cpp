@@ -332,6 +332,7 @@ class Matrix : public testing::TestWithParam<Application> {
     std::this_thread::sleep_for(kWatchStarted);
     tapTimes(XK_BackSpace, 4);
     user().type("diner");
+    ASSERT_TRUE(showsText(kCorrected)) << "the correction never showed";
     const auto learn = helper().lineStarting("learn ", kLearnTimeout);
     ASSERT_TRUE(learn) << "no learn line";
     EXPECT_EQ(Json::parse(learn->substr(6)), Json({{"before", kDictated}, {"after", kCorrected}}));
