@@ -14,6 +14,7 @@
 #include "platform/atspi/backend.h"
 #include "platform/atspi/focus_search.h"
 #include "platform/atspi/front_window.h"
+#include "platform/atspi/rich_reader.h"
 #include "platform/atspi/text_units.h"
 #include "platform/text_encoding.h"
 
@@ -27,6 +28,8 @@ using atspi::Clock;
 constexpr AxError kAxErrorIllegalArgument = -25201;
 constexpr AxError kAxErrorCannotComplete = -25204;
 
+constexpr std::string_view kEmbeddedObjectUtf8 = "\xEF\xBF\xBC";
+
 // What the backend knows of one AT-SPI element. Touched on the backend thread
 // only, apart from accessible's address and role, fixed before the element
 // is handed out.
@@ -38,6 +41,8 @@ struct Element {
   // selection read after it.
   std::shared_ptr<const std::string> text;
   std::int64_t characterCount = 0;
+  // A rich editor's: text is what it shows, and this its selection in it.
+  std::optional<AxRange> richSelection;
 };
 
 enum class Kind {
@@ -169,6 +174,18 @@ bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
   gchar* raw = atspi_text_get_text(text, 0, count, textError.out());
   const std::unique_ptr<gchar, decltype(&g_free)> owned(raw, g_free);
   if (textError || raw == nullptr) return false;
+  element.richSelection.reset();
+  // Rich text is read again whole: its selection may lie in another element.
+  if (element.role && (*element.role == ATSPI_ROLE_PARAGRAPH ||
+                       std::string_view(raw).find(kEmbeddedObjectUtf8) != std::string_view::npos)) {
+    if (std::optional<atspi::RichText> rich =
+            atspi::readRich(element.accessible.get(), *element.role, raw, deadline)) {
+      element.text = std::make_shared<const std::string>(std::move(rich->text));
+      element.characterCount = atspi::lengthsOf(*element.text).utf16;
+      element.richSelection = rich->selection;
+      return true;
+    }
+  }
   element.text = std::make_shared<const std::string>(raw);
   element.characterCount = count;
   return true;
@@ -227,8 +244,15 @@ Copied copyFromAccessible(Element& element, const std::string& attribute,
   if (value) {
     if (!readText(element, text.get(), deadline)) return failed(kAxErrorCannotComplete);
     Copied result{kAxErrorSuccess, {}, element.text, {}};
-    result.selection = readSelection(element, text.get(), deadline);
+    result.selection = element.richSelection ? element.richSelection
+                                             : readSelection(element, text.get(), deadline);
     return result;
+  }
+  if (element.richSelection) {
+    if (!readText(element, text.get(), deadline) || !element.richSelection) {
+      return failed(kAxErrorCannotComplete);
+    }
+    return copied(makeRange(*element.richSelection));
   }
   const std::optional<AxRange> range = readSelection(element, text.get(), deadline);
   if (!range) return failed(kAxErrorCannotComplete);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/atspi/bus_calls.h"
 #include "platform/atspi/paste_listener.h"
 
 namespace platform::atspi {
@@ -31,6 +32,9 @@ WorkQueue& workQueue() {
 }
 
 std::atomic<double> globalSeconds{0.25};
+
+// The bus answers at once unless it hangs; the start stays within kStartBound.
+constexpr int kEnableTimeoutMs = 250;
 
 std::mutex startLock;
 std::condition_variable startSignal;
@@ -63,6 +67,9 @@ GSource* startBackend() {
     backendThread.store(std::this_thread::get_id());
     g_main_context_push_thread_default(context);
     xDisplay.store(XOpenDisplay(nullptr));
+    // Before libatspi connects: applications that start from now on see an
+    // assistive technology and expose their elements (Qt, Chromium, Firefox).
+    enableAccessibility(kEnableTimeoutMs);
     // Non-zero: no accessibility bus. No other libatspi call may follow.
     atspiUp = atspi_init() == 0;
     if (atspiUp) {
@@ -127,6 +134,7 @@ bool armCalls(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return false;
+  countBusCalls(1);
   // Both the time for an application libatspi has just met and the time for
   // any other one: otherwise a new application may keep a call for 15 s.
   atspi_set_timeout(static_cast<gint>(left), static_cast<gint>(left));

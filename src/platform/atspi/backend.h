@@ -108,8 +108,8 @@ class CallError {
 double globalTimeout();
 void setGlobalTimeout(double seconds);
 
-// Lets each libatspi call that follows wait only for what remains until
-// deadline; false when nothing remains. Backend thread.
+// Lets the libatspi call that follows wait only for what remains until
+// deadline, and counts it; false when nothing remains. Backend thread.
 bool armCalls(Clock::time_point deadline);
 
 // An AT-SPI reference held by this backend. Counted while it lives; dropped

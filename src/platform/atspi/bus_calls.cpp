@@ -1,0 +1,450 @@
+// Batches of D-Bus calls on the connection libatspi keeps to an application,
+// and the switch that tells applications an assistive technology listens.
+//
+// Threads: the batches on the backend thread only (they share libatspi's
+// connection, which dispatches there); enableAccessibility on any thread,
+// with a connection of its own; the call counter is atomic.
+#include "platform/atspi/bus_calls.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace platform::atspi {
+
+namespace {
+
+std::atomic<std::int64_t> callCount{0};
+
+struct MessageRelease {
+  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
+};
+using Message = std::unique_ptr<DBusMessage, MessageRelease>;
+
+struct PendingRelease {
+  void operator()(DBusPendingCall* pending) const { dbus_pending_call_unref(pending); }
+};
+
+struct ConnectionRelease {
+  void operator()(DBusConnection* connection) const {
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+  }
+};
+
+class BusError {
+ public:
+  BusError() { dbus_error_init(&error_); }
+  BusError(const BusError&) = delete;
+  BusError& operator=(const BusError&) = delete;
+  ~BusError() { dbus_error_free(&error_); }
+  DBusError* get() { return &error_; }
+
+ private:
+  DBusError error_;
+};
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+
+DBusConnection* connectionOf(AtspiAccessible* accessible) {
+  const AtspiApplication* app = ATSPI_OBJECT(accessible)->app;
+  return app != nullptr ? app->bus : nullptr;
+}
+
+Message methodCall(const Address& address, const char* interface, const char* method) {
+  return Message(dbus_message_new_method_call(address.busName.c_str(), address.path.c_str(),
+                                              interface, method));
+}
+
+// Sends every call, then collects the replies; a reply that is an error or
+// has not come by deadline stays null.
+std::vector<Message> callAll(DBusConnection* connection, const std::vector<Message>& calls,
+                             Clock::time_point deadline) {
+  std::vector<Message> replies(calls.size());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (connection == nullptr || left <= 0) return replies;
+  std::vector<std::unique_ptr<DBusPendingCall, PendingRelease>> pending(calls.size());
+  std::int64_t sent = 0;
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    DBusPendingCall* call = nullptr;
+    if (calls[index] &&
+        dbus_connection_send_with_reply(connection, calls[index].get(), &call,
+                                        static_cast<int>(left)) &&
+        call != nullptr) {
+      pending[index].reset(call);
+      ++sent;
+    }
+  }
+  countBusCalls(sent);
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    if (!pending[index]) continue;
+    dbus_pending_call_block(pending[index].get());
+    Message reply(dbus_pending_call_steal_reply(pending[index].get()));
+    if (reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+      replies[index] = std::move(reply);
+    }
+  }
+  return replies;
+}
+
+bool readAddress(DBusMessageIter& iter, Address& address) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRUCT) return false;
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(&iter, &fields);
+  const char* busName = nullptr;
+  const char* path = nullptr;
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
+  dbus_message_iter_get_basic(&fields, &busName);
+  dbus_message_iter_next(&fields);
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_OBJECT_PATH) return false;
+  dbus_message_iter_get_basic(&fields, &path);
+  address = Address{busName, path};
+  return true;
+}
+
+std::optional<States> readStates(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) return std::nullopt;
+  DBusMessageIter words;
+  dbus_message_iter_recurse(&iter, &words);
+  States states = 0;
+  for (unsigned shift = 0; shift < 64 && dbus_message_iter_get_arg_type(&words) == DBUS_TYPE_UINT32;
+       shift += 32) {
+    dbus_uint32_t word = 0;
+    dbus_message_iter_get_basic(&words, &word);
+    states |= static_cast<States>(word) << shift;
+    dbus_message_iter_next(&words);
+  }
+  return states;
+}
+
+std::optional<std::vector<Address>> readAddresses(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) return std::nullopt;
+  DBusMessageIter items;
+  dbus_message_iter_recurse(&iter, &items);
+  std::vector<Address> addresses;
+  for (Address address; readAddress(items, address); dbus_message_iter_next(&items)) {
+    addresses.push_back(std::move(address));
+  }
+  return addresses;
+}
+
+std::optional<bool> readHasText(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) return std::nullopt;
+  DBusMessageIter names;
+  dbus_message_iter_recurse(&iter, &names);
+  for (; dbus_message_iter_get_arg_type(&names) == DBUS_TYPE_STRING;
+       dbus_message_iter_next(&names)) {
+    const char* name = nullptr;
+    dbus_message_iter_get_basic(&names, &name);
+    if (std::string_view(name) == "org.a11y.atspi.Text") return true;
+  }
+  return false;
+}
+
+template <typename T>
+std::vector<std::optional<T>> batch(AtspiAccessible* application,
+                                    const std::vector<Address>& elements, const char* interface,
+                                    const char* method, Clock::time_point deadline,
+                                    std::optional<T> (*parse)(DBusMessageIter&),
+                                    void (*arguments)(DBusMessage*) = nullptr) {
+  std::vector<Message> calls;
+  calls.reserve(elements.size());
+  for (const Address& element : elements) {
+    calls.push_back(methodCall(element, interface, method));
+    if (arguments != nullptr && calls.back()) arguments(calls.back().get());
+  }
+  const std::vector<Message> replies = callAll(connectionOf(application), calls, deadline);
+  std::vector<std::optional<T>> results(elements.size());
+  for (std::size_t index = 0; index < replies.size(); ++index) {
+    DBusMessageIter iter;
+    if (replies[index] && dbus_message_iter_init(replies[index].get(), &iter)) {
+      results[index] = parse(iter);
+    }
+  }
+  return results;
+}
+
+}  // namespace
+
+Address addressOf(AtspiAccessible* accessible) {
+  const AtspiObject* object = ATSPI_OBJECT(accessible);
+  return Address{
+      object->app != nullptr && object->app->bus_name != nullptr ? object->app->bus_name : "",
+      object->path != nullptr ? object->path : ""};
+}
+
+}  // namespace platform::atspi
+
+// libatspi's own constructor of the object for a bus name and path: exported,
+// though not in its headers. It returns a new reference.
+extern "C" AtspiAccessible* _atspi_ref_accessible(const char* app, const char* path);
+
+namespace platform::atspi {
+
+AccessibleRef accessibleAt(const Address& address) {
+  return adopt(_atspi_ref_accessible(address.busName.c_str(), address.path.c_str()));
+}
+
+std::vector<std::optional<States>> statesOf(AtspiAccessible* application,
+                                            const std::vector<Address>& elements,
+                                            Clock::time_point deadline) {
+  return batch<States>(application, elements, kAccessible, "GetState", deadline, readStates);
+}
+
+std::vector<std::optional<std::vector<Address>>> childListsOf(AtspiAccessible* application,
+                                                              const std::vector<Address>& elements,
+                                                              Clock::time_point deadline) {
+  return batch<std::vector<Address>>(application, elements, kAccessible, "GetChildren", deadline,
+                                     readAddresses);
+}
+
+std::vector<std::optional<bool>> textInterfacesOf(AtspiAccessible* application,
+                                                  const std::vector<Address>& elements,
+                                                  Clock::time_point deadline) {
+  return batch<bool>(application, elements, kAccessible, "GetInterfaces", deadline, readHasText);
+}
+
+std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
+                                              const std::vector<Address>& elements,
+                                              Clock::time_point deadline) {
+  return batch<AtspiRole>(application, elements, kAccessible, "GetRole", deadline,
+                          [](DBusMessageIter& iter) -> std::optional<AtspiRole> {
+                            if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_UINT32)
+                              return std::nullopt;
+                            dbus_uint32_t role = 0;
+                            dbus_message_iter_get_basic(&iter, &role);
+                            return static_cast<AtspiRole>(role);
+                          });
+}
+
+std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
+                                                const std::vector<Address>& elements,
+                                                Clock::time_point deadline) {
+  return batch<std::string>(
+      application, elements, "org.a11y.atspi.Text", "GetText", deadline,
+      [](DBusMessageIter& iter) -> std::optional<std::string> {
+        if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRING) return std::nullopt;
+        const char* text = nullptr;
+        dbus_message_iter_get_basic(&iter, &text);
+        return std::string(text);
+      },
+      [](DBusMessage* call) {
+        const dbus_int32_t start = 0;
+        const dbus_int32_t end = -1;
+        dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                                 DBUS_TYPE_INVALID);
+      });
+}
+
+namespace {
+
+// One call per (element, integer argument) that answers with an element.
+std::vector<std::optional<Address>> addressesFor(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& calls,
+    const char* interface, const char* method, Clock::time_point deadline) {
+  std::vector<Message> messages;
+  for (const auto& [address, argument] : calls) {
+    messages.push_back(methodCall(address, interface, method));
+    const dbus_int32_t value = argument;
+    if (messages.back()) {
+      dbus_message_append_args(messages.back().get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+    }
+  }
+  const std::vector<Message> replies = callAll(connectionOf(application), messages, deadline);
+  std::vector<std::optional<Address>> results(calls.size());
+  for (std::size_t index = 0; index < replies.size(); ++index) {
+    DBusMessageIter iter;
+    Address address;
+    if (replies[index] && dbus_message_iter_init(replies[index].get(), &iter) &&
+        readAddress(iter, address)) {
+      results[index] = std::move(address);
+    }
+  }
+  return results;
+}
+
+}  // namespace
+
+std::vector<std::optional<Address>> embeddedAt(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& links,
+    Clock::time_point deadline) {
+  const std::vector<std::optional<Address>> hyperlinks =
+      addressesFor(application, links, "org.a11y.atspi.Hypertext", "GetLink", deadline);
+  std::vector<std::pair<Address, std::int32_t>> objects;
+  std::vector<std::size_t> asked;
+  for (std::size_t index = 0; index < hyperlinks.size(); ++index) {
+    if (!hyperlinks[index]) continue;
+    objects.emplace_back(*hyperlinks[index], 0);
+    asked.push_back(index);
+  }
+  const std::vector<std::optional<Address>> found =
+      addressesFor(application, objects, "org.a11y.atspi.Hyperlink", "GetObject", deadline);
+  std::vector<std::optional<Address>> results(links.size());
+  for (std::size_t index = 0; index < asked.size(); ++index) results[asked[index]] = found[index];
+  return results;
+}
+
+std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
+                                                  const std::vector<Address>& elements,
+                                                  Clock::time_point deadline) {
+  return batch<std::int32_t>(
+      application, elements, "org.freedesktop.DBus.Properties", "Get", deadline,
+      [](DBusMessageIter& iter) -> std::optional<std::int32_t> {
+        if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) return std::nullopt;
+        DBusMessageIter value;
+        dbus_message_iter_recurse(&iter, &value);
+        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_INT32) return std::nullopt;
+        dbus_int32_t offset = 0;
+        dbus_message_iter_get_basic(&value, &offset);
+        return offset;
+      },
+      [](DBusMessage* call) {
+        const char* interface = "org.a11y.atspi.Text";
+        const char* property = "CaretOffset";
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                 DBUS_TYPE_INVALID);
+      });
+}
+
+std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
+    AtspiAccessible* application, const std::vector<Address>& elements,
+    Clock::time_point deadline) {
+  return batch<std::pair<std::int32_t, std::int32_t>>(
+      application, elements, "org.a11y.atspi.Text", "GetSelection", deadline,
+      [](DBusMessageIter& iter) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
+        dbus_int32_t bounds[2] = {0, 0};
+        for (dbus_int32_t& bound : bounds) {
+          if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_INT32) return std::nullopt;
+          dbus_message_iter_get_basic(&iter, &bound);
+          dbus_message_iter_next(&iter);
+        }
+        return std::pair<std::int32_t, std::int32_t>(bounds[0], bounds[1]);
+      },
+      [](DBusMessage* call) {
+        const dbus_int32_t first = 0;
+        dbus_message_append_args(call, DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+      });
+}
+
+namespace {
+
+// One item of a cache: the element, its application and parent, then either
+// its index in the parent and child count (GTK 4) or its children (the older
+// layout), its interfaces, name, role, description and states.
+std::optional<CachedElement> readCachedElement(DBusMessageIter& item) {
+  if (dbus_message_iter_get_arg_type(&item) != DBUS_TYPE_STRUCT) return std::nullopt;
+  DBusMessageIter field;
+  dbus_message_iter_recurse(&item, &field);
+  CachedElement element;
+  Address application;
+  if (!readAddress(field, element.address) || !dbus_message_iter_next(&field) ||
+      !readAddress(field, application) || !dbus_message_iter_next(&field) ||
+      !readAddress(field, element.parent) || !dbus_message_iter_next(&field)) {
+    return std::nullopt;
+  }
+  if (dbus_message_iter_get_arg_type(&field) == DBUS_TYPE_INT32) {
+    dbus_int32_t index = -1;
+    dbus_message_iter_get_basic(&field, &index);
+    element.indexInParent = index;
+    dbus_message_iter_next(&field);  // the index
+    dbus_message_iter_next(&field);  // the child count
+  } else {
+    dbus_message_iter_next(&field);  // the children
+  }
+  const std::optional<bool> text = readHasText(field);
+  if (!text) return std::nullopt;
+  element.text = *text;
+  for (int skipped = 0; skipped < 4; ++skipped) {  // interfaces, name, role, description
+    if (!dbus_message_iter_next(&field)) return std::nullopt;
+  }
+  const std::optional<States> states = readStates(field);
+  if (!states) return std::nullopt;
+  element.states = *states;
+  return element;
+}
+
+}  // namespace
+
+std::optional<std::vector<CachedElement>> cachedElements(AtspiAccessible* application,
+                                                         Clock::time_point deadline) {
+  const Address cache{addressOf(application).busName, "/org/a11y/atspi/cache"};
+  const std::vector<std::optional<std::vector<CachedElement>>> items =
+      batch<std::vector<CachedElement>>(
+          application, {cache}, "org.a11y.atspi.Cache", "GetItems", deadline,
+          [](DBusMessageIter& iter) -> std::optional<std::vector<CachedElement>> {
+            if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) return std::nullopt;
+            DBusMessageIter entries;
+            dbus_message_iter_recurse(&iter, &entries);
+            std::vector<CachedElement> elements;
+            for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_STRUCT;
+                 dbus_message_iter_next(&entries)) {
+              if (std::optional<CachedElement> element = readCachedElement(entries)) {
+                elements.push_back(std::move(*element));
+              }
+            }
+            return elements;
+          });
+  return items.front();
+}
+
+void enableAccessibility(int timeoutMs) {
+  // The session bus libatspi finds the accessibility bus through; without one
+  // there is nothing to switch.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr || *address == '\0') return;
+  BusError error;
+  const std::unique_ptr<DBusConnection, ConnectionRelease> session(
+      dbus_connection_open_private(address, error.get()));
+  if (!session) return;
+  dbus_connection_set_exit_on_disconnect(session.get(), FALSE);
+  if (!dbus_bus_register(session.get(), error.get())) return;
+  const char* status = "org.a11y.Status";
+  const char* enabled = "IsEnabled";
+  const Message get(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                 "org.freedesktop.DBus.Properties", "Get"));
+  if (!get || !dbus_message_append_args(get.get(), DBUS_TYPE_STRING, &status, DBUS_TYPE_STRING,
+                                        &enabled, DBUS_TYPE_INVALID)) {
+    return;
+  }
+  const Message reply(
+      dbus_connection_send_with_reply_and_block(session.get(), get.get(), timeoutMs, error.get()));
+  DBusMessageIter iter;
+  if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+      dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) {
+    return;
+  }
+  DBusMessageIter value;
+  dbus_message_iter_recurse(&iter, &value);
+  dbus_bool_t on = FALSE;
+  if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) return;
+  dbus_message_iter_get_basic(&value, &on);
+  if (on) return;
+  const Message set(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                 "org.freedesktop.DBus.Properties", "Set"));
+  if (!set) return;
+  DBusMessageIter arguments;
+  DBusMessageIter variant;
+  const dbus_bool_t yes = TRUE;
+  dbus_message_iter_init_append(set.get(), &arguments);
+  if (!dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &status) ||
+      !dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &enabled) ||
+      !dbus_message_iter_open_container(&arguments, DBUS_TYPE_VARIANT, "b", &variant)) {
+    return;
+  }
+  if (!dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &yes) ||
+      !dbus_message_iter_close_container(&arguments, &variant)) {
+    return;
+  }
+  const Message done(
+      dbus_connection_send_with_reply_and_block(session.get(), set.get(), timeoutMs, error.get()));
+}
+
+std::int64_t busCalls() {
+  return callCount.load();
+}
+
+void countBusCalls(std::int64_t calls) {
+  callCount.fetch_add(calls);
+}
+
+}  // namespace platform::atspi

@@ -1,0 +1,96 @@
+// Calls to applications on the accessibility bus that libatspi has no
+// function for, or that cost less sent together: every call of a batch goes
+// out before the first reply is awaited, so a batch waits about one round
+// trip however many calls it holds.
+//
+// Threads: the backend thread only, apart from busCalls (any thread).
+#pragma once
+
+#include <dbus/dbus.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/atspi/backend.h"
+
+namespace platform::atspi {
+
+// Where an element lives: its application's bus name and its object path.
+struct Address {
+  std::string busName;
+  std::string path;
+  friend bool operator==(const Address&, const Address&) = default;
+};
+
+Address addressOf(AtspiAccessible* accessible);
+// libatspi's object for the element at address.
+AccessibleRef accessibleAt(const Address& address);
+
+// An AT-SPI state set as the bus carries it: bit n is state n.
+using States = std::uint64_t;
+inline bool holds(States states, AtspiStateType state) {
+  return ((states >> static_cast<unsigned>(state)) & 1U) != 0;
+}
+
+// One call per address, all sent together; an entry is empty where the
+// application answered with an error or not before deadline.
+std::vector<std::optional<States>> statesOf(AtspiAccessible* application,
+                                            const std::vector<Address>& elements,
+                                            Clock::time_point deadline);
+std::vector<std::optional<std::vector<Address>>> childListsOf(AtspiAccessible* application,
+                                                              const std::vector<Address>& elements,
+                                                              Clock::time_point deadline);
+// Whether each element offers the Text interface.
+std::vector<std::optional<bool>> textInterfacesOf(AtspiAccessible* application,
+                                                  const std::vector<Address>& elements,
+                                                  Clock::time_point deadline);
+std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
+                                              const std::vector<Address>& elements,
+                                              Clock::time_point deadline);
+// Each element's whole text (Text.GetText from 0 to -1, which every toolkit
+// but GTK 4 answers with the whole text), as UTF-8.
+std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
+                                                const std::vector<Address>& elements,
+                                                Clock::time_point deadline);
+// The element embedded at each link index of each element's text
+// (Hypertext.GetLink, then Hyperlink.GetObject 0): two batches.
+std::vector<std::optional<Address>> embeddedAt(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& links,
+    Clock::time_point deadline);
+
+// Each element's caret offset (Text.CaretOffset) and first selection
+// (Text.GetSelection 0, start and end), in the toolkit's unit.
+std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
+                                                  const std::vector<Address>& elements,
+                                                  Clock::time_point deadline);
+std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
+    AtspiAccessible* application, const std::vector<Address>& elements, Clock::time_point deadline);
+
+// What an application's cache of its elements (org.a11y.atspi.Cache, which
+// GTK 4 fills with the elements it has exposed) says of one element.
+struct CachedElement {
+  Address address;
+  Address parent;
+  std::int32_t indexInParent = -1;
+  bool text = false;  // offers the Text interface
+  States states = 0;
+};
+// Every element in the application's cache; empty where it keeps none.
+std::optional<std::vector<CachedElement>> cachedElements(AtspiAccessible* application,
+                                                         Clock::time_point deadline);
+
+// Asks the accessibility bus to tell applications that an assistive
+// technology is listening (org.a11y.Status.IsEnabled), when it does not say so
+// yet. Any thread; bounded by timeoutMs.
+void enableAccessibility(int timeoutMs);
+
+// Calls made to applications since the process started: each libatspi call
+// the backend makes and each call sent here. Any thread.
+std::int64_t busCalls();
+void countBusCalls(std::int64_t calls);
+
+}  // namespace platform::atspi
