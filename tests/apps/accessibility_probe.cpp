@@ -76,14 +76,13 @@ std::optional<bool> AccessibilityProbe::busEnabled() {
   return g_variant_get_boolean(value.get()) != FALSE;
 }
 
-std::vector<std::string> AccessibilityProbe::texts(pid_t pid) {
-  std::vector<std::string> found;
-  if (!ready_) return found;
+void AccessibilityProbe::walk(pid_t pid, const std::function<bool(AtspiAccessible*)>& visit) {
+  if (!ready_) return;
   const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-  if (!desktop) return found;
+  if (!desktop) return;
   GError* error = nullptr;
   const gint applications = atspi_accessible_get_child_count(desktop.get(), &error);
-  if (!succeeded(error)) return found;
+  if (!succeeded(error)) return;
   std::vector<Ref<AtspiAccessible>> pending;
   for (gint index = 0; index < applications; ++index) {
     Ref<AtspiAccessible> application(
@@ -98,7 +97,7 @@ std::vector<std::string> AccessibilityProbe::texts(pid_t pid) {
   while (!pending.empty() && walked++ < kMaxElements) {
     const Ref<AtspiAccessible> element = std::move(pending.back());
     pending.pop_back();
-    if (auto text = textOf(element.get())) found.push_back(std::move(*text));
+    if (!visit(element.get())) return;
     const gint children = atspi_accessible_get_child_count(element.get(), &error);
     if (!succeeded(error)) continue;
     // Pushed last to first, so that the walk visits them in order.
@@ -107,6 +106,14 @@ std::vector<std::string> AccessibilityProbe::texts(pid_t pid) {
       if (succeeded(error) && child) pending.push_back(std::move(child));
     }
   }
+}
+
+std::vector<std::string> AccessibilityProbe::texts(pid_t pid) {
+  std::vector<std::string> found;
+  walk(pid, [&](AtspiAccessible* element) {
+    if (auto text = textOf(element)) found.push_back(std::move(*text));
+    return true;
+  });
   return found;
 }
 
@@ -115,4 +122,55 @@ bool AccessibilityProbe::anyTextHolds(pid_t pid, const std::string& needle) {
     if (text.find(needle) != std::string::npos) return true;
   }
   return false;
+}
+
+std::vector<std::string> AccessibilityProbe::selections(pid_t pid) {
+  std::vector<std::string> found;
+  walk(pid, [&](AtspiAccessible* element) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(element, &error);
+    if (!succeeded(error) || role == ATSPI_ROLE_PASSWORD_TEXT) return true;
+    const Ref<AtspiText> text(atspi_accessible_get_text_iface(element));
+    if (!text) return true;
+    const gint count = atspi_text_get_n_selections(text.get(), &error);
+    for (gint index = 0; succeeded(error) && index < count; ++index) {
+      AtspiRange* range = atspi_text_get_selection(text.get(), index, &error);
+      if (!succeeded(error) || range == nullptr) break;
+      const std::unique_ptr<gchar, FreeString> selected(
+          atspi_text_get_text(text.get(), range->start_offset, range->end_offset, &error));
+      g_free(range);
+      if (succeeded(error) && selected) found.emplace_back(selected.get());
+    }
+    return true;
+  });
+  return found;
+}
+
+bool AccessibilityProbe::findFocusedText(pid_t pid) {
+  focused_.reset();
+  walk(pid, [&](AtspiAccessible* element) {
+    const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(element));
+    if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) return true;
+    const Ref<AtspiText> text(atspi_accessible_get_text_iface(element));
+    if (!text) return true;
+    focused_.reset(ATSPI_ACCESSIBLE(g_object_ref(element)), Unref());
+    return false;
+  });
+  return focused_ != nullptr;
+}
+
+bool AccessibilityProbe::askFocusedState() {
+  if (!focused_) return false;
+  DBusConnection* bus = atspi_get_a11y_bus();
+  const AtspiObject* object = ATSPI_OBJECT(focused_.get());
+  if (bus == nullptr || object->app == nullptr) return false;
+  const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> call(
+      dbus_message_new_method_call(object->app->bus_name, object->path,
+                                   "org.a11y.atspi.Accessible", "GetState"),
+      dbus_message_unref);
+  if (!call) return false;
+  const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> reply(
+      dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, nullptr),
+      dbus_message_unref);
+  return reply != nullptr && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
 }

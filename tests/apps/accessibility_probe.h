@@ -10,6 +10,10 @@
 
 #include <sys/types.h>
 
+typedef struct _AtspiAccessible AtspiAccessible;
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +32,20 @@ class AccessibilityProbe {
   // Whether one of those texts holds needle.
   bool anyTextHolds(pid_t pid, const std::string& needle);
 
+  // The selected texts of those elements, for failure messages.
+  std::vector<std::string> selections(pid_t pid);
+
+  // Finds and keeps the first element in walk order of process pid's
+  // application that is focused and has the Text interface; false if none.
+  bool findFocusedText(pid_t pid);
+  // One GetState call to that element, straight on the bus (libatspi may
+  // answer from its cache): one round trip; false when it fails.
+  bool askFocusedState();
+
  private:
+  // Visits the application's elements in walk order until visit says stop.
+  void walk(pid_t pid, const std::function<bool(AtspiAccessible*)>& visit);
+
   bool ready_ = false;
+  std::shared_ptr<AtspiAccessible> focused_;
 };

@@ -166,7 +166,7 @@ const std::vector<Application>& applications() {
       {"chromium", "Chromium", "chromium", FieldKind::document, chromium, "Matrix page",
        {{"name", "Chromium"}}, 2, 3},
       {"writer", "LibreOffice Writer", "libreoffice-writer", FieldKind::document, writer,
-       "matrix.fodt", {{"name", "soffice"}}, 0, 0},
+       "matrix.fodt", {{"name", "libreoffice"}}, 0, 0},
       {"gnometerminal", "GNOME Terminal", "gnome-terminal", FieldKind::terminal, gnomeTerminal, "",
        {{"name", "gnome-terminal-server"}}, 0, 0},
       {"konsole", "Konsole", "konsole", FieldKind::terminal, konsole, "", {{"name", "konsole"}}, 0,
@@ -180,9 +180,14 @@ bool prepare(const Application& application, const Workspace& workspace) {
   std::error_code error;
   fs::create_directories(workspace.profileDir(), error);
   if (error) return false;
-  if (!writeFile(workspace.documentPath(), kDocument) ||
-      !writeFile(workspace.pagePath(), matrixPage()) ||
-      !writeFile(workspace.writerPath(), writerDocument())) {
+  std::string document;
+  for (int number = 1; number <= workspace.fillerParagraphs; ++number) {
+    document += fillerParagraph(number) + "\n";
+  }
+  document += kDocument;
+  if (!writeFile(workspace.documentPath(), document) ||
+      !writeFile(workspace.pagePath(), matrixPage(workspace.fillerParagraphs)) ||
+      !writeFile(workspace.writerPath(), writerDocument(workspace.fillerParagraphs))) {
     return false;
   }
   const std::string name = application.name;

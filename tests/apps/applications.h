@@ -20,6 +20,9 @@ enum class FieldKind {
 // Where the application's files go: a fresh directory of the run's own.
 struct Workspace {
   std::string dir;
+  // Filler paragraphs before the plain document's and Writer's lines, and
+  // inside the page's rich editor: a few make a page.
+  int fillerParagraphs = 0;
   std::string documentPath() const { return dir + "/matrix.txt"; }
   std::string writerPath() const { return dir + "/matrix.fodt"; }
   std::string pagePath() const { return dir + "/matrix.html"; }

@@ -43,6 +43,9 @@ constexpr auto kLineTimeout = 10s;
 constexpr auto kSettleTimeout = 10s;
 // A browser or an office suite starting with a new profile on a busy machine.
 constexpr auto kStartTimeout = 120s;
+// How long an application may take to load its document once its window
+// is there.
+constexpr auto kLoadTimeout = 30s;
 // How long the helper may take to switch the accessibility bus on.
 constexpr auto kSwitchTimeout = 5s;
 // A watch starts 0.3 s after its command and samples every 0.4 s.
@@ -124,6 +127,10 @@ class Helper {
   std::vector<std::string> lines_;
 };
 
+bool hasField(const Json& reply) {
+  return reply.contains("field");
+}
+
 std::string tempDir() {
   std::string pattern = std::filesystem::temp_directory_path() / "matrix-XXXXXX";
   return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
@@ -185,6 +192,7 @@ class Session {
     }
     windowPid_ = desktop.processOf(*window).value_or(-1);
     started_ = true;
+    waitUntilLoaded();
   }
 
   ~Session() {
@@ -196,6 +204,22 @@ class Session {
     if (!workspace_.dir.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(workspace_.dir, ignored);
+    }
+  }
+
+  // An application is active before its text is there or has the focus,
+  // and keys typed then are lost. Its text is there once it shows over
+  // AT-SPI, and has the focus once the helper reads it (bounded: on an
+  // application the helper cannot read, the checks say so).
+  void waitUntilLoaded() {
+    const std::string text =
+        application_.field == FieldKind::terminal ? "$ " : "Gamma line at the end";
+    const auto end = Clock::now() + kLoadTimeout;
+    bool shown = false, read = false;
+    while (!(shown && read) && Clock::now() < end) {
+      read = read || hasField(helper_->context().value_or(Json()));
+      shown = shown || probe_.anyTextHolds(windowPid_, text);
+      if (!(shown && read)) std::this_thread::sleep_for(kPoll);
     }
   }
 
@@ -238,10 +262,6 @@ Json field(std::string before, std::string selected, std::string after) {
 
 Json fieldOf(const Json& reply) {
   return reply.value("field", Json());
-}
-
-bool hasField(const Json& reply) {
-  return reply.contains("field");
 }
 
 // List markers at the start of a line ("• ", "1. "), which a reader may or
@@ -323,6 +343,23 @@ class Matrix : public testing::TestWithParam<Application> {
     return false;
   }
 
+  // The application's texts that hold hint, for failure messages.
+  std::string textsHolding(const std::string& hint) {
+    std::string found;
+    for (const std::string& text : session->probe().texts(session->windowPid())) {
+      if (text.find(hint) != std::string::npos) found += "\n  \"" + text.substr(0, 300) + '"';
+    }
+    return found.empty() ? " none" : found;
+  }
+
+  std::string selections() {
+    std::string found;
+    for (const std::string& text : session->probe().selections(session->windowPid())) {
+      found += "\n  \"" + text.substr(0, 300) + '"';
+    }
+    return found.empty() ? " none" : found;
+  }
+
   // Dictated text typed at the end of the field, a watch on it, and the
   // user's correction of its last word: the watch must learn it.
   void expectWatchLearns(const std::string& lead) {
@@ -332,7 +369,8 @@ class Matrix : public testing::TestWithParam<Application> {
     std::this_thread::sleep_for(kWatchStarted);
     tapTimes(XK_BackSpace, 4);
     user().type("diner");
-    ASSERT_TRUE(showsText(kCorrected)) << "the correction never showed";
+    ASSERT_TRUE(showsText(kCorrected))
+        << "the correction never showed; the texts with \"we met\":" << textsHolding("we met");
     const auto learn = helper().lineStarting("learn ", kLearnTimeout);
     ASSERT_TRUE(learn) << "no learn line";
     EXPECT_EQ(Json::parse(learn->substr(6)), Json({{"before", kDictated}, {"after", kCorrected}}));
@@ -396,7 +434,8 @@ TEST_P(Matrix, Selection) {
   const std::string document = kDocument;
   const Json expected = field("", kFirstLine, document.substr(std::string(kFirstLine).size()));
   const Json reply = helper().contextWhen([&](const Json& r) { return fieldOf(r) == expected; });
-  EXPECT_EQ(fieldOf(reply), expected) << reply.dump();
+  EXPECT_EQ(fieldOf(reply), expected)
+      << reply.dump() << "\nthe selections the application shows over AT-SPI:" << selections();
   user().tap(XK_Home);
 }
 
