@@ -27,8 +27,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SANITIZE)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL desktop)
-  # The version is project()'s; while project() names none, CPack's 0.1.1.
   set(CPACK_PACKAGE_NAME dictation-helper)
+  set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
   set(CPACK_PACKAGE_CONTACT "dictation-helper developers")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "keyboard, accessibility and spelling helper of a dictation application")

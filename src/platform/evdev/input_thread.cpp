@@ -81,7 +81,7 @@ struct InputThread {
   UniqueFd inotify;
   UniqueFd keyboard;
   int nextId = 0;
-  x11::EventHandover* handover = nullptr;
+  linux_desktop::EventHandover* handover = nullptr;
   std::function<void()> wakeMain;
   ReportTranslator translator;
   FramePipeline pipeline{kPipelineFrames};
@@ -176,17 +176,17 @@ bool reporting(const InputThread& input) {
   return input.pipeline.filtering() == FramePipeline::Filtering::verdicts;
 }
 
-void hand(InputThread& input, const x11::InputEvent& event) {
-  if (input.handover->push(event) == x11::EventHandover::Wake::yes) input.wakeMain();
+void hand(InputThread& input, const linux_desktop::InputEvent& event) {
+  if (input.handover->push(event) == linux_desktop::EventHandover::Wake::yes) input.wakeMain();
 }
 
-bool isPress(const x11::InputEvent& event) {
+bool isPress(const linux_desktop::InputEvent& event) {
   return event.type == kEventKeyDown || event.type == kEventOtherMouseDown;
 }
 
 // Tells the tap that input passed unseen, once it catches up.
 void markUnseen(InputThread& input) {
-  if (input.handover->markDropped() == x11::EventHandover::Wake::yes) input.wakeMain();
+  if (input.handover->markDropped() == linux_desktop::EventHandover::Wake::yes) input.wakeMain();
 }
 
 // Input passes unseen from now on.
@@ -415,9 +415,9 @@ void post(InputThread& input, const PostRequest& request) {
               .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count(),
               .flags = request.flags};
   if (reporting(input)) {
-    x11::InputEvent report{.type = request.down ? kEventKeyDown : kEventKeyUp,
-                           .keyCode = request.key,
-                           .flags = keystrokeFlags(request.flags)};
+    linux_desktop::InputEvent report{.type = request.down ? kEventKeyDown : kEventKeyUp,
+                                     .keyCode = request.key,
+                                     .flags = keystrokeFlags(request.flags)};
     // Posted keys meet the chords as the user's do, while they are held.
     if (request.down && !input.chords.empty())
       report.ticket = frame.tickets[0] = input.nextTicket++;
@@ -556,7 +556,7 @@ bool openInput() {
   return !openedDevices.empty();
 }
 
-void startInputThread(x11::EventHandover& handover, std::function<void()> wakeMain) {
+void startInputThread(linux_desktop::EventHandover& handover, std::function<void()> wakeMain) {
   wakeFd = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   auto* input = new InputThread;
   input->handover = &handover;
@@ -617,7 +617,7 @@ FlagWord flagsNow() {
     down |= keysDown(device->fd.get());
     capsLocked = capsLocked || capsLockLit(device->fd.get());
   }
-  return x11::flagWord(modifierStateOfKeys(down, capsLocked));
+  return linux_desktop::flagWord(modifierStateOfKeys(down, capsLocked));
 }
 
 }  // namespace platform::evdev

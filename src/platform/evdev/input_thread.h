@@ -16,7 +16,7 @@
 
 #include "platform/evdev/frame_pipeline.h"
 #include "platform/events.h"
-#include "platform/x11/event_handover.h"
+#include "platform/linux_desktop/event_handover.h"
 
 namespace platform::evdev {
 
@@ -26,7 +26,7 @@ inline constexpr std::chrono::milliseconds kVerdictWait{100};
 
 // Opens the readable keyboards and pointers; false when there is none.
 bool openInput();
-void startInputThread(x11::EventHandover& handover, std::function<void()> wakeMain);
+void startInputThread(linux_desktop::EventHandover& handover, std::function<void()> wakeMain);
 void claimChords(std::vector<SwallowChord> chords);
 // Types a key-down or key-up with exactly the flags' modifiers.
 void postKey(std::uint16_t key, bool down, FlagWord flags);

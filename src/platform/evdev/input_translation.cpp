@@ -6,7 +6,7 @@ namespace platform::evdev {
 
 namespace {
 
-using x11::ModifierRole;
+using linux_desktop::ModifierRole;
 
 constexpr int kXKeycodeOffset = 8;
 constexpr int kXKeycodes = 256;
@@ -44,11 +44,11 @@ bool isKeyCode(int code) {
 
 std::optional<std::uint16_t> protocolKeyOfCode(int code) {
   if (!isKeyCode(code)) return std::nullopt;
-  return x11::protocolKey(code + kXKeycodeOffset);
+  return linux_desktop::protocolKey(code + kXKeycodeOffset);
 }
 
 std::optional<int> codeOfProtocolKey(std::uint16_t key) {
-  const auto xKeycode = x11::xKeycodeFor(key);
+  const auto xKeycode = linux_desktop::xKeycodeFor(key);
   if (!xKeycode || !isKeyCode(*xKeycode - kXKeycodeOffset)) return std::nullopt;
   return *xKeycode - kXKeycodeOffset;
 }
@@ -78,8 +78,8 @@ DeviceRoles rolesOfDevice(const KeyBits& keys) {
   return roles;
 }
 
-x11::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsLocked) {
-  x11::ModifierState state;
+linux_desktop::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsLocked) {
+  linux_desktop::ModifierState state;
   for (const RoleOfCode& entry : kRoles) {
     if (entry.role != ModifierRole::capsLock && keys.test(entry.code)) {
       state.held[static_cast<int>(entry.role)] = true;
@@ -96,14 +96,15 @@ FlagWord keystrokeFlags(FlagWord modifiers) {
       {0x80000, ModifierRole::leftOption},
       {0x100000, ModifierRole::leftCommand},
   };
-  x11::ModifierState state;
+  linux_desktop::ModifierState state;
   for (const auto& [bit, role] : kLeftKeys) {
     if ((modifiers & bit) != 0) state.held[static_cast<int>(role)] = true;
   }
-  return x11::flagWord(state);
+  return linux_desktop::flagWord(state);
 }
 
-std::optional<x11::InputEvent> ReportTranslator::translate(int type, int code, int value) {
+std::optional<linux_desktop::InputEvent> ReportTranslator::translate(int type, int code,
+                                                                     int value) {
   if (type == EV_LED && code == LED_CAPSL) {
     state_.capsLocked = value != 0;
     return std::nullopt;
@@ -111,18 +112,18 @@ std::optional<x11::InputEvent> ReportTranslator::translate(int type, int code, i
   if (type != EV_KEY) return std::nullopt;
   if (const auto button = protocolButtonOfCode(code)) {
     if (value == 2) return std::nullopt;
-    return x11::InputEvent{.type = value != 0 ? kEventOtherMouseDown : kEventOtherMouseUp,
-                           .button = *button,
-                           .flags = flags()};
+    return linux_desktop::InputEvent{.type = value != 0 ? kEventOtherMouseDown : kEventOtherMouseUp,
+                                     .button = *button,
+                                     .flags = flags()};
   }
   const auto key = protocolKeyOfCode(code);
   if (!key) return std::nullopt;
   const ModifierRole role = modifierRoleOfCode(code);
   if (role == ModifierRole::none) {
     // An auto-repeat is reported as a fresh press.
-    return x11::InputEvent{.type = value != 0 ? kEventKeyDown : kEventKeyUp,
-                           .keyCode = *key,
-                           .flags = x11::keyEventFlags(state_, *key)};
+    return linux_desktop::InputEvent{.type = value != 0 ? kEventKeyDown : kEventKeyUp,
+                                     .keyCode = *key,
+                                     .flags = linux_desktop::keyEventFlags(state_, *key)};
   }
   // A held modifier's repeats change nothing.
   if (value == 2) return std::nullopt;
@@ -132,8 +133,9 @@ std::optional<x11::InputEvent> ReportTranslator::translate(int type, int code, i
   } else {
     state_.held[static_cast<int>(role)] = value != 0;
   }
-  return x11::InputEvent{
-      .type = kEventFlagsChanged, .keyCode = x11::protocolKeyOfRole(role), .flags = flags()};
+  return linux_desktop::InputEvent{.type = kEventFlagsChanged,
+                                   .keyCode = linux_desktop::protocolKeyOfRole(role),
+                                   .flags = flags()};
 }
 
 }  // namespace platform::evdev

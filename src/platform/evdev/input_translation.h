@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/x11/event_handover.h"
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/event_handover.h"
+#include "platform/linux_desktop/key_table.h"
 
 namespace platform::evdev {
 
@@ -23,9 +23,9 @@ using KeyBits = std::bitset<KEY_CNT>;
 std::optional<std::uint16_t> protocolKeyOfCode(int code);
 std::optional<int> codeOfProtocolKey(std::uint16_t key);
 // Kernel codes name positions, not symbols: the modifier keys are fixed.
-x11::ModifierRole modifierRoleOfCode(int code);
+linux_desktop::ModifierRole modifierRoleOfCode(int code);
 // The modifier role of every X keycode, for the keystroke plan.
-const std::array<x11::ModifierRole, 256>& rolesByXKeycode();
+const std::array<linux_desktop::ModifierRole, 256>& rolesByXKeycode();
 std::optional<std::int64_t> protocolButtonOfCode(int code);
 
 // What a device is grabbed for: keyboards for any chord, pointers with extra
@@ -38,7 +38,7 @@ struct DeviceRoles {
 DeviceRoles rolesOfDevice(const KeyBits& keys);
 
 // The modifier state of the keys down in keys, with the caps lock as given.
-x11::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsLocked);
+linux_desktop::ModifierState modifierStateOfKeys(const KeyBits& keys, bool capsLocked);
 
 // The flag word a keystroke with these modifiers is reported with: the left
 // key of each, as typing it would give.
@@ -49,12 +49,12 @@ FlagWord keystrokeFlags(FlagWord modifiers);
 class ReportTranslator {
  public:
   // value: 0 release, 1 press, 2 auto-repeat, as the kernel gives them.
-  std::optional<x11::InputEvent> translate(int type, int code, int value);
-  void setModifiers(const x11::ModifierState& state) { state_ = state; }
-  FlagWord flags() const { return x11::flagWord(state_); }
+  std::optional<linux_desktop::InputEvent> translate(int type, int code, int value);
+  void setModifiers(const linux_desktop::ModifierState& state) { state_ = state; }
+  FlagWord flags() const { return linux_desktop::flagWord(state_); }
 
  private:
-  x11::ModifierState state_;
+  linux_desktop::ModifierState state_;
 };
 
 }  // namespace platform::evdev

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/x11/keystroke_plan.h"
+#include "platform/linux_desktop/keystroke_plan.h"
 
 namespace platform::evdev {
 
@@ -25,14 +25,14 @@ LiftPlan liftFor(const std::vector<ModifierHolder>& holders, int postingDevice, 
   KeyBits all;
   for (const ModifierHolder& holder : holders) {
     all |= holder.down;
-    const x11::ModifierChanges changes =
-        x11::modifierChangesFor(rolesByXKeycode(), xKeysDown(holder.down), wanted);
+    const linux_desktop::ModifierChanges changes =
+        linux_desktop::modifierChangesFor(rolesByXKeycode(), xKeysDown(holder.down), wanted);
     for (const int xKeycode : changes.release) {
       plan.before.push_back({holder.device, holder.route, xKeycode - kXKeycodeOffset, 0});
     }
   }
-  const x11::ModifierChanges changes =
-      x11::modifierChangesFor(rolesByXKeycode(), xKeysDown(all), wanted);
+  const linux_desktop::ModifierChanges changes =
+      linux_desktop::modifierChangesFor(rolesByXKeycode(), xKeysDown(all), wanted);
   for (const int xKeycode : changes.press) {
     plan.before.push_back({postingDevice, Route::posted, xKeycode - kXKeycodeOffset, 1});
   }

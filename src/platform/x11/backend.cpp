@@ -5,12 +5,20 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include "platform/linux_desktop/keystroke_plan.h"
 #include "platform/x11/display.h"
 #include "platform/x11/input_thread.h"
 #include "platform/x11/keyboard_map.h"
-#include "platform/x11/keystroke_plan.h"
 
 namespace platform::x11 {
+
+using linux_desktop::EventHandover;
+using linux_desktop::flagWord;
+using linux_desktop::ModifierChanges;
+using linux_desktop::modifierChangesFor;
+using linux_desktop::ModifierState;
+using linux_desktop::usLatinCharacter;
+using linux_desktop::xKeycodeFor;
 
 namespace {
 

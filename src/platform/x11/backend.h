@@ -11,14 +11,14 @@
 #include <functional>
 
 #include "platform/events.h"
-#include "platform/x11/event_handover.h"
+#include "platform/linux_desktop/event_handover.h"
 
 namespace platform::x11 {
 
 // Opens the connections; false when the display or an extension the
 // backend needs is missing.
 bool openInput();
-void startInput(EventHandover& handover, std::function<void()> wakeMain);
+void startInput(linux_desktop::EventHandover& handover, std::function<void()> wakeMain);
 bool keyIsDownNow(std::uint16_t key);
 FlagWord flagsNow();
 // Types a key-down or key-up with exactly the flags' modifiers.

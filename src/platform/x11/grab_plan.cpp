@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/key_table.h"
 
 namespace platform::x11 {
+
+using linux_desktop::xButtonFor;
+using linux_desktop::xKeycodeFor;
 
 namespace {
 

@@ -21,6 +21,16 @@
 
 namespace platform::x11 {
 
+using linux_desktop::EventHandover;
+using linux_desktop::flagWord;
+using linux_desktop::InputEvent;
+using linux_desktop::keyEventFlags;
+using linux_desktop::ModifierRole;
+using linux_desktop::ModifierState;
+using linux_desktop::protocolButton;
+using linux_desktop::protocolKey;
+using linux_desktop::protocolKeyOfRole;
+
 namespace {
 
 std::mutex sharedMutex;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/linux_desktop/event_handover.h"
 #include "platform/x11/display.h"
-#include "platform/x11/event_handover.h"
 #include "platform/x11/keyboard_map.h"
 
 namespace platform::x11 {
@@ -28,7 +28,7 @@ struct InputConnections {
 
 // Starts serving; wakeMain is called on the input thread when handover
 // gained events after the main thread had taken all of them.
-void startInputThread(InputConnections connections, EventHandover& handover,
+void startInputThread(InputConnections connections, linux_desktop::EventHandover& handover,
                       std::function<void()> wakeMain);
 // The chords to claim from now on; the input thread grabs them soon after.
 void claimChords(std::vector<SwallowChord> chords);

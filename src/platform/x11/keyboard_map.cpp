@@ -7,6 +7,9 @@
 
 namespace platform::x11 {
 
+using linux_desktop::ModifierRole;
+using linux_desktop::ModifierState;
+
 namespace {
 
 ModifierRole roleOf(KeySym symbol) {

@@ -8,20 +8,20 @@
 
 #include <array>
 
+#include "platform/linux_desktop/key_table.h"
 #include "platform/x11/grab_plan.h"
-#include "platform/x11/key_table.h"
 
 namespace platform::x11 {
 
 struct KeyboardMap {
-  std::array<ModifierRole, 256> roles{};
+  std::array<linux_desktop::ModifierRole, 256> roles{};
   ModifierMasks masks;
 };
 
 KeyboardMap readKeyboardMap(Display* display);
 
 // The modifier keys held in an X key vector (as XQueryKeymap fills it).
-ModifierState heldModifiers(const KeyboardMap& map, const char keys[32]);
+linux_desktop::ModifierState heldModifiers(const KeyboardMap& map, const char keys[32]);
 bool keyIsDown(const char keys[32], int xKeycode);
 
 }  // namespace platform::x11

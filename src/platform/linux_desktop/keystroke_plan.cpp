@@ -1,6 +1,6 @@
-#include "platform/x11/keystroke_plan.h"
+#include "platform/linux_desktop/keystroke_plan.h"
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 namespace {
 
@@ -49,4 +49,4 @@ ModifierChanges modifierChangesFor(const std::array<ModifierRole, 256>& roles,
   return changes;
 }
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop

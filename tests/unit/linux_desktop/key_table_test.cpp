@@ -1,4 +1,4 @@
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/key_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using platform::x11::ModifierRole;
-using platform::x11::ModifierState;
+using platform::linux_desktop::ModifierRole;
+using platform::linux_desktop::ModifierState;
 
 struct KeyCase {
   const char* name;
@@ -23,8 +23,8 @@ class KeyPositions : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyPositions, TranslateBothWays) {
   const KeyCase& c = GetParam();
-  EXPECT_EQ(platform::x11::protocolKey(c.xKeycode), c.protocol);
-  EXPECT_EQ(platform::x11::xKeycodeFor(c.protocol), c.xKeycode);
+  EXPECT_EQ(platform::linux_desktop::protocolKey(c.xKeycode), c.protocol);
+  EXPECT_EQ(platform::linux_desktop::xKeycodeFor(c.protocol), c.xKeycode);
 }
 
 // X keycodes as Xvfb and the evdev driver number them.
@@ -62,22 +62,23 @@ INSTANTIATE_TEST_SUITE_P(X11, KeyPositions, testing::ValuesIn(kKeyCases),
 TEST(KeyPositions, EveryXKeycodeHasItsOwnProtocolCode) {
   std::set<std::uint16_t> seen;
   for (int keycode = 8; keycode < 256; ++keycode) {
-    const std::uint16_t key = platform::x11::protocolKey(keycode);
+    const std::uint16_t key = platform::linux_desktop::protocolKey(keycode);
     EXPECT_TRUE(seen.insert(key).second) << "keycode " << keycode << " shares code " << key;
-    EXPECT_EQ(platform::x11::xKeycodeFor(key), keycode);
+    EXPECT_EQ(platform::linux_desktop::xKeycodeFor(key), keycode);
   }
 }
 
 TEST(KeyPositions, CodesNoKeyGivesHaveNoKeycode) {
-  EXPECT_EQ(platform::x11::xKeycodeFor(63), std::nullopt);          // Fn: no PC key
-  EXPECT_EQ(platform::x11::xKeycodeFor(0x200 + 38), std::nullopt);  // A has a code of its own
-  EXPECT_EQ(platform::x11::xKeycodeFor(0xFFFF), std::nullopt);
+  EXPECT_EQ(platform::linux_desktop::xKeycodeFor(63), std::nullopt);  // Fn: no PC key
+  EXPECT_EQ(platform::linux_desktop::xKeycodeFor(0x200 + 38),
+            std::nullopt);  // A has a code of its own
+  EXPECT_EQ(platform::linux_desktop::xKeycodeFor(0xFFFF), std::nullopt);
 }
 
 TEST(KeyPositions, LatinCharactersOfLettersAndDigits) {
-  EXPECT_EQ(platform::x11::usLatinCharacter(9), 'v');
-  EXPECT_EQ(platform::x11::usLatinCharacter(29), '0');
-  EXPECT_EQ(platform::x11::usLatinCharacter(36), std::nullopt);
+  EXPECT_EQ(platform::linux_desktop::usLatinCharacter(9), 'v');
+  EXPECT_EQ(platform::linux_desktop::usLatinCharacter(29), '0');
+  EXPECT_EQ(platform::linux_desktop::usLatinCharacter(36), std::nullopt);
 }
 
 struct FlagCase {
@@ -98,7 +99,7 @@ TEST_P(FlagWords, CarryTheModifierAndItsSide) {
   ModifierState state;
   for (const ModifierRole role : c.held) state.held[static_cast<int>(role)] = true;
   state.capsLocked = c.capsLocked;
-  EXPECT_EQ(platform::x11::flagWord(state), c.flags);
+  EXPECT_EQ(platform::linux_desktop::flagWord(state), c.flags);
 }
 
 const FlagCase kFlagCases[] = {
@@ -121,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(X11, FlagWords, testing::ValuesIn(kFlagCases),
 
 TEST(FlagWords, KeypadKeysCarryTheKeypadBitAndFnIsNeverSet) {
   const ModifierState none;
-  EXPECT_EQ(platform::x11::keyEventFlags(none, 83), 0x200100u);  // keypad 1
-  EXPECT_EQ(platform::x11::keyEventFlags(none, 18), 0x100u);     // 1
+  EXPECT_EQ(platform::linux_desktop::keyEventFlags(none, 83), 0x200100u);  // keypad 1
+  EXPECT_EQ(platform::linux_desktop::keyEventFlags(none, 18), 0x100u);     // 1
   ModifierState all;
   for (bool& held : all.held) held = true;
   all.capsLocked = true;
-  EXPECT_EQ(platform::x11::flagWord(all) & 0x800000, 0u);
+  EXPECT_EQ(platform::linux_desktop::flagWord(all) & 0x800000, 0u);
 }
 
 struct ButtonCase {
@@ -143,9 +144,9 @@ class Buttons : public testing::TestWithParam<ButtonCase> {};
 
 TEST_P(Buttons, ExtraButtonsOnly) {
   const ButtonCase& c = GetParam();
-  EXPECT_EQ(platform::x11::protocolButton(c.xButton), c.protocol);
+  EXPECT_EQ(platform::linux_desktop::protocolButton(c.xButton), c.protocol);
   if (c.protocol) {
-    EXPECT_EQ(platform::x11::xButtonFor(*c.protocol), c.xButton);
+    EXPECT_EQ(platform::linux_desktop::xButtonFor(*c.protocol), c.xButton);
   }
 }
 
@@ -164,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P(X11, Buttons, testing::ValuesIn(kButtonCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Buttons, NumbersWithoutAnXButton) {
-  EXPECT_EQ(platform::x11::xButtonFor(0), std::nullopt);
-  EXPECT_EQ(platform::x11::xButtonFor(1), std::nullopt);
-  EXPECT_EQ(platform::x11::xButtonFor(-3), std::nullopt);
-  EXPECT_EQ(platform::x11::xButtonFor(1000), std::nullopt);
+  EXPECT_EQ(platform::linux_desktop::xButtonFor(0), std::nullopt);
+  EXPECT_EQ(platform::linux_desktop::xButtonFor(1), std::nullopt);
+  EXPECT_EQ(platform::linux_desktop::xButtonFor(-3), std::nullopt);
+  EXPECT_EQ(platform::linux_desktop::xButtonFor(1000), std::nullopt);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/key_table.h"
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 struct ModifierChanges {
   std::vector<int> release;  // X keycodes the user holds that the keystroke must not carry
@@ -21,4 +21,4 @@ struct ModifierChanges {
 ModifierChanges modifierChangesFor(const std::array<ModifierRole, 256>& roles,
                                    const std::array<bool, 256>& isDown, FlagWord wanted);
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop

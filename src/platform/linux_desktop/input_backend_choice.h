@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform::evdev {
+namespace platform::linux_desktop {
 
 enum class InputBackend : std::uint8_t { kernelDevices, x11 };
 
@@ -17,4 +17,4 @@ bool isWaylandSession(const char* waylandDisplay, const char* sessionType);
 // The backends to try, in order; the first that can monitor input is used.
 std::array<InputBackend, 2> backendOrder(bool waylandSession);
 
-}  // namespace platform::evdev
+}  // namespace platform::linux_desktop

@@ -1,10 +1,10 @@
-#include "platform/evdev/backend_choice.h"
+#include "platform/linux_desktop/input_backend_choice.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::evdev::InputBackend;
+using platform::linux_desktop::InputBackend;
 
 struct SessionCase {
   const char* waylandDisplay;
@@ -18,14 +18,15 @@ TEST(InputBackendChoice, AWaylandSessionTriesTheKernelDevicesFirst) {
       {nullptr, "x11", false},      {nullptr, nullptr, false},  {"", "tty", false},
   };
   for (const SessionCase& session : cases) {
-    EXPECT_EQ(platform::evdev::isWaylandSession(session.waylandDisplay, session.sessionType),
-              session.wayland)
+    EXPECT_EQ(
+        platform::linux_desktop::isWaylandSession(session.waylandDisplay, session.sessionType),
+        session.wayland)
         << (session.waylandDisplay ? session.waylandDisplay : "unset") << " / "
         << (session.sessionType ? session.sessionType : "unset");
   }
-  EXPECT_EQ(platform::evdev::backendOrder(true),
+  EXPECT_EQ(platform::linux_desktop::backendOrder(true),
             (std::array<InputBackend, 2>{InputBackend::kernelDevices, InputBackend::x11}));
-  EXPECT_EQ(platform::evdev::backendOrder(false),
+  EXPECT_EQ(platform::linux_desktop::backendOrder(false),
             (std::array<InputBackend, 2>{InputBackend::x11, InputBackend::kernelDevices}));
 }
 

@@ -1,6 +1,6 @@
-#include "platform/x11/event_handover.h"
+#include "platform/linux_desktop/event_handover.h"
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 EventHandover::Wake EventHandover::push(const InputEvent& event) {
   std::lock_guard lock(mutex_);
@@ -40,4 +40,4 @@ std::vector<InputEvent> EventHandover::take() {
   return events;
 }
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop

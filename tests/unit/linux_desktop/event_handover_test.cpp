@@ -1,11 +1,11 @@
-#include "platform/x11/event_handover.h"
+#include "platform/linux_desktop/event_handover.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::x11::EventHandover;
-using platform::x11::InputEvent;
+using platform::linux_desktop::EventHandover;
+using platform::linux_desktop::InputEvent;
 
 InputEvent keyDown(std::uint16_t key) {
   return {.type = platform::kEventKeyDown, .keyCode = key};

@@ -1,6 +1,8 @@
 // The platform's event services on a Linux desktop: one of two backends, the
-// kernel's input devices or X11, chosen at start (backend_choice.h). Both
-// hand their input to the main thread through the same hand-over.
+// kernel's input devices or X11, chosen at start (input_backend_choice.h).
+// Both hand their input to the main thread through the same hand-over; the
+// accessibility backend's paste-then-enter wait is wired to their keystrokes
+// here, so that neither side knows the other.
 //
 // Threads: everything here runs on the main thread; the hand-over is filled
 // by the backend's input thread.
@@ -9,23 +11,23 @@
 #include <span>
 
 #include "platform/atspi/paste_landing.h"
-#include "platform/evdev/backend_choice.h"
 #include "platform/evdev/input_thread.h"
 #include "platform/events.h"
+#include "platform/linux_desktop/event_handover.h"
+#include "platform/linux_desktop/input_backend_choice.h"
 #include "platform/portable/time_control.h"
 #include "platform/x11/backend.h"
-#include "platform/x11/event_handover.h"
 #include "platform/x11/input_thread.h"
 
 namespace platform {
 
 struct TapPort {};
-struct Event : x11::InputEvent {};
+struct Event : linux_desktop::InputEvent {};
 struct EventSource {};
 
 namespace {
 
-using evdev::InputBackend;
+using linux_desktop::InputBackend;
 
 // Events the main thread has not taken yet; beyond this many the tap counts
 // as switched off until the main thread catches up.
@@ -33,22 +35,22 @@ constexpr std::size_t kHandoverCapacity = 4096;
 constexpr std::uint16_t kReturnKey = 36;
 
 InputBackend backend = InputBackend::x11;
-x11::EventHandover handover(kHandoverCapacity);
+linux_desktop::EventHandover handover(kHandoverCapacity);
 TapCallback tapCallback = nullptr;
 std::uint64_t tapMask = 0;
 // The taken events the tap has not seen yet.
-std::span<const x11::InputEvent> undelivered;
+std::span<const linux_desktop::InputEvent> undelivered;
 
 bool opens(InputBackend candidate) {
   return candidate == InputBackend::kernelDevices ? evdev::openInput() : x11::openInput();
 }
 
-bool switchedOff(const x11::InputEvent& event) {
+bool switchedOff(const linux_desktop::InputEvent& event) {
   return event.type >= kEventTapDisabledByTimeout;
 }
 
 void deliverQueued() {
-  const std::vector<x11::InputEvent> taken = handover.take();
+  const std::vector<linux_desktop::InputEvent> taken = handover.take();
   const bool kernelDevices = backend == InputBackend::kernelDevices;
   // The input thread may filter and report again as soon as the tap is to
   // hear of the unreported input: what it hands over now comes after that.
@@ -57,7 +59,7 @@ void deliverQueued() {
   }
   std::vector<evdev::TapVerdict> verdicts;
   for (std::size_t index = 0; index < taken.size(); ++index) {
-    const x11::InputEvent& queued = taken[index];
+    const linux_desktop::InputEvent& queued = taken[index];
     undelivered = std::span(taken).subspan(index + 1);
     const bool wanted =
         switchedOff(queued) || (queued.type < 64 && (tapMask >> queued.type & 1u) != 0);
@@ -85,9 +87,9 @@ void EventSourceRelease::operator()(EventSource* source) const {
 }
 
 UniqueTapPort eventTapCreate(std::uint64_t mask, TapCallback callback) {
-  const bool wayland =
-      evdev::isWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
-  for (const InputBackend candidate : evdev::backendOrder(wayland)) {
+  const bool wayland = linux_desktop::isWaylandSession(std::getenv("WAYLAND_DISPLAY"),
+                                                       std::getenv("XDG_SESSION_TYPE"));
+  for (const InputBackend candidate : linux_desktop::backendOrder(wayland)) {
     if (!opens(candidate)) continue;
     backend = candidate;
     tapCallback = callback;
@@ -129,7 +131,7 @@ bool keyStateIsDown(std::uint16_t key) {
   // The input thread runs ahead of the tap: a key released since the event
   // now being delivered is still down for it while its release waits.
   const bool releaseWaits = std::any_of(undelivered.begin(), undelivered.end(),
-                                        [key](const x11::InputEvent& event) {
+                                        [key](const linux_desktop::InputEvent& event) {
                                           return event.type == kEventKeyUp && event.keyCode == key;
                                         }) ||
                             handover.holdsKeyUp(key);

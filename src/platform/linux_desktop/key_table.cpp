@@ -1,8 +1,8 @@
-#include "platform/x11/key_table.h"
+#include "platform/linux_desktop/key_table.h"
 
 #include <array>
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::optional<int> xButtonFor(std::int64_t button) {
   return std::nullopt;
 }
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop

@@ -1,8 +1,8 @@
-#include "platform/evdev/backend_choice.h"
+#include "platform/linux_desktop/input_backend_choice.h"
 
 #include <string_view>
 
-namespace platform::evdev {
+namespace platform::linux_desktop {
 
 bool isWaylandSession(const char* waylandDisplay, const char* sessionType) {
   return (waylandDisplay != nullptr && *waylandDisplay != '\0') ||
@@ -14,4 +14,4 @@ std::array<InputBackend, 2> backendOrder(bool waylandSession) {
   return {InputBackend::x11, InputBackend::kernelDevices};
 }
 
-}  // namespace platform::evdev
+}  // namespace platform::linux_desktop

@@ -12,7 +12,7 @@
 
 #include "platform/events.h"
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 // The role a key plays for the flag word, from the layout's symbol on it.
 enum class ModifierRole : std::uint8_t {
@@ -63,4 +63,4 @@ std::optional<std::int64_t> protocolButton(int xButton);
 // The X button of a protocol button number; none when there is none.
 std::optional<int> xButtonFor(std::int64_t protocolButton);
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop

@@ -1,10 +1,10 @@
-#include "platform/x11/keystroke_plan.h"
+#include "platform/linux_desktop/keystroke_plan.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::x11::ModifierRole;
+using platform::linux_desktop::ModifierRole;
 
 // A default Xvfb keyboard's modifier keys.
 constexpr int kShiftL = 50;
@@ -45,7 +45,7 @@ TEST_P(KeystrokeModifiers, ExactlyTheKeystrokesOwn) {
   const PlanCase& c = GetParam();
   std::array<bool, 256> down{};
   for (const int keycode : c.down) down[keycode] = true;
-  const auto changes = platform::x11::modifierChangesFor(xvfbRoles(), down, c.wanted);
+  const auto changes = platform::linux_desktop::modifierChangesFor(xvfbRoles(), down, c.wanted);
   EXPECT_EQ(changes.release, c.release);
   EXPECT_EQ(changes.press, c.press);
 }
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(X11, KeystrokeModifiers, testing::ValuesIn(kPlanCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(KeystrokeModifiers, ALayoutWithoutTheModifierUsesItsUsualPosition) {
-  const auto changes = platform::x11::modifierChangesFor({}, {}, 0x40000);
+  const auto changes = platform::linux_desktop::modifierChangesFor({}, {}, 0x40000);
   EXPECT_EQ(changes.press, std::vector<int>{kControlL});
 }
 

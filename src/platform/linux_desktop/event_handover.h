@@ -14,7 +14,7 @@
 
 #include "platform/events.h"
 
-namespace platform::x11 {
+namespace platform::linux_desktop {
 
 struct InputEvent {
   EventType type = 0;
@@ -50,4 +50,4 @@ class EventHandover {
   bool wakePending_ = false;
 };
 
-}  // namespace platform::x11
+}  // namespace platform::linux_desktop
