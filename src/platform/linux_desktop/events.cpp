@@ -11,6 +11,7 @@
 #include <span>
 
 #include "platform/atspi/paste_landing.h"
+#include "platform/atspi/terminal.h"
 #include "platform/evdev/input_thread.h"
 #include "platform/events.h"
 #include "platform/linux_desktop/event_handover.h"
@@ -33,6 +34,10 @@ using linux_desktop::InputBackend;
 // as switched off until the main thread catches up.
 constexpr std::size_t kHandoverCapacity = 4096;
 constexpr std::uint16_t kReturnKey = 36;
+// Control+V, and Control+Shift+V for terminals.
+constexpr std::uint16_t kPasteKey = 9;
+constexpr FlagWord kPasteFlags = 0x40000;
+constexpr FlagWord kTerminalPasteFlags = 0x40000 | 0x20000;
 
 InputBackend backend = InputBackend::x11;
 linux_desktop::EventHandover handover(kHandoverCapacity);
@@ -163,8 +168,10 @@ void eventPost(Event* event) {
   if (down) {
     // The application asks for a paste's text after the key, so a Return
     // posted right behind it would overtake the text.
-    const KeyStroke paste = pasteShortcut();
-    if (event->keyCode == paste.key && event->flags == paste.flags) pasteLandingExpect();
+    if (event->keyCode == kPasteKey &&
+        (event->flags == kPasteFlags || event->flags == kTerminalPasteFlags)) {
+      pasteLandingExpect();
+    }
     if (event->keyCode == kReturnKey) pasteLandingAwait();
   }
   if (backend == InputBackend::kernelDevices) {
@@ -183,7 +190,9 @@ void eventTapSetChords(const std::vector<SwallowChord>& chords) {
 }
 
 KeyStroke pasteShortcut() {
-  return {.key = 9, .flags = 0x40000};  // Control+V
+  // Terminals hand Control+V to their program as a control character.
+  if (atspi::frontIsTerminal()) return {.key = kPasteKey, .flags = kTerminalPasteFlags};
+  return {.key = kPasteKey, .flags = kPasteFlags};
 }
 
 }  // namespace platform

@@ -1,0 +1,109 @@
+// A rich editor in Chromium, started after the helper without any
+// accessibility flag: the helper switches accessibility on, "context" gives
+// the text the user sees around the caret, and a watch follows a correction
+// inside it. Chromium starts once.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "desktop_window.h"
+#include "fake_user.h"
+#include "helper_process.h"
+
+namespace {
+
+using platform::Json;
+using namespace std::chrono_literals;
+
+constexpr auto kLineTimeout = 10s;
+// Chromium's first window and its page's elements, on a loaded machine.
+constexpr auto kPageTimeout = 60s;
+
+// The bus property that tells applications an assistive technology listens.
+std::string accessibilityEnabled() {
+  const std::unique_ptr<FILE, decltype(&pclose)> out(
+      popen("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+            "org.freedesktop.DBus.Properties.Get org.a11y.Status IsEnabled 2>/dev/null",
+            "r"),
+      pclose);
+  std::string text;
+  char buffer[256];
+  while (out && fgets(buffer, sizeof buffer, out.get()) != nullptr) text += buffer;
+  return text;
+}
+
+class Helper {
+ public:
+  Helper() : process_({.controlled = false, .executable = DESKTOP_HELPER_PATH}) {
+    EXPECT_EQ(process_.nextLine(kLineTimeout), "ready");
+  }
+  void send(std::string_view line) { process_.sendLine(line); }
+  std::optional<std::string> lineStarting(std::string_view prefix,
+                                          std::chrono::milliseconds timeout = kLineTimeout) {
+    while (auto line = process_.nextLine(timeout)) {
+      if (line->starts_with(prefix)) return line;
+    }
+    return std::nullopt;
+  }
+  // Asks for context until its field is expected, at most timeout; the last
+  // reply either way.
+  Json contextUntil(const Json& expected, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    Json reply;
+    do {
+      const std::string id = std::to_string(++requests_);
+      send("context " + id);
+      if (auto line = lineStarting("context " + id + " ")) {
+        reply = Json::parse(line->substr(line->find('{')));
+      }
+      if (reply.value("field", Json()) == expected) break;
+      std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return reply;
+  }
+
+ private:
+  HelperProcess process_;
+  int requests_ = 0;
+};
+
+TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
+  // A fresh session says no assistive technology listens; the helper says one does.
+  Helper helper;
+  // A first reply: the helper has met the accessibility bus.
+  helper.contextUntil(Json(), 0s);
+  EXPECT_NE(accessibilityEnabled().find("true"), std::string::npos);
+
+  const std::filesystem::path profile =
+      std::filesystem::temp_directory_path() / ("rich-chromium-" + std::to_string(getpid()));
+  const std::string page =
+      "file://" +
+      (std::filesystem::path(__FILE__).parent_path() / "windows" / "rich_editor.html").string();
+  // Root needs no sandbox; nothing here asks for accessibility.
+  DesktopWindow chromium({"/usr/bin/chromium", "--no-sandbox", "--no-first-run", "--disable-gpu",
+                          "--user-data-dir=" + profile.string(), page});
+
+  const Json expected = {
+      {"before", "First paragraph here.\nSec"},
+      {"selected", ""},
+      {"after", "ond bold and a link end.\n\u2022 item one\n\u2022 item two\nLast line."}};
+  const Json reply = helper.contextUntil(expected, kPageTimeout);
+  EXPECT_EQ(reply.value("field", Json()), expected) << reply.dump();
+  EXPECT_EQ(reply.value("window_title", ""), "Rich editor - Chromium");
+
+  // "Sec" as if dictated before the caret; the user adds to it.
+  helper.send(R"(watch {"text":"Sec"})");
+  std::this_thread::sleep_for(1s);
+  FakeUser user;
+  user.type("ts");
+  const auto learn = helper.lineStarting("learn ", 10s);
+  ASSERT_TRUE(learn);
+  EXPECT_EQ(Json::parse(learn->substr(6)), Json({{"before", "Sec"}, {"after", "Sects"}}));
+  std::filesystem::remove_all(profile);
+}
+
+}  // namespace
