@@ -98,6 +98,13 @@ void AccessibilityProbe::walk(pid_t pid, const std::function<bool(AtspiAccessibl
     const Ref<AtspiAccessible> element = std::move(pending.back());
     pending.pop_back();
     if (!visit(element.get())) return;
+    // Menus and tool bars hold no field; LibreOffice's hold most of its
+    // elements, and walking them keeps it from its input for seconds.
+    const AtspiRole role = atspi_accessible_get_role(element.get(), &error);
+    if (!succeeded(error) || role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_MENU ||
+        role == ATSPI_ROLE_POPUP_MENU || role == ATSPI_ROLE_TOOL_BAR) {
+      continue;
+    }
     const gint children = atspi_accessible_get_child_count(element.get(), &error);
     if (!succeeded(error)) continue;
     // Pushed last to first, so that the walk visits them in order.

@@ -52,7 +52,12 @@ constexpr auto kSwitchTimeout = 5s;
 constexpr auto kWatchStarted = 1s;
 // An idle report comes 3.2 s after the edit; a loaded machine adds to it.
 constexpr auto kLearnTimeout = 15s;
-constexpr auto kPoll = 50ms;
+// Between two requests to a real application: LibreOffice handles its input
+// at a lower priority than accessibility calls, and calls back to back kept
+// typed keys from it for seconds.
+constexpr auto kPoll = 200ms;
+// Between two walks of the whole tree, which cost an application far more.
+constexpr auto kWalkPoll = 1s;
 constexpr int kMedianRequests = 20;
 
 const std::string kPasted = "pasted by the helper";
@@ -219,7 +224,7 @@ class Session {
     while (!(shown && read) && Clock::now() < end) {
       read = read || hasField(helper_->context().value_or(Json()));
       shown = shown || probe_.anyTextHolds(windowPid_, text);
-      if (!(shown && read)) std::this_thread::sleep_for(kPoll);
+      if (!(shown && read)) std::this_thread::sleep_for(kWalkPoll);
     }
   }
 
@@ -338,7 +343,7 @@ class Matrix : public testing::TestWithParam<Application> {
     const auto end = Clock::now() + kSettleTimeout;
     do {
       if (session->probe().anyTextHolds(session->windowPid(), needle)) return true;
-      std::this_thread::sleep_for(kPoll);
+      std::this_thread::sleep_for(kWalkPoll);
     } while (Clock::now() < end);
     return false;
   }
@@ -364,7 +369,9 @@ class Matrix : public testing::TestWithParam<Application> {
   // user's correction of its last word: the watch must learn it.
   void expectWatchLearns(const std::string& lead) {
     user().type(lead + kDictated);
-    ASSERT_TRUE(showsText(kDictated)) << "the typed text never showed";
+    ASSERT_TRUE(showsText(kDictated))
+        << "the typed text never showed; the texts with \"Gamma\" or \"$\":"
+        << textsHolding("Gamma") << textsHolding("$");
     helper().send(Json({{"text", kDictated}}).dump().insert(0, "watch "));
     std::this_thread::sleep_for(kWatchStarted);
     tapTimes(XK_BackSpace, 4);
@@ -460,14 +467,6 @@ TEST_P(Matrix, PasswordFieldIsNeverRead) {
   }
 }
 
-TEST_P(Matrix, PasteLands) {
-  startOver();
-  if (app().field == FieldKind::document) chord(XK_Control_L, XK_End);
-  ASSERT_EQ(commandOutput("xclip -o -selection clipboard"), kPasted);
-  helper().send("paste");
-  EXPECT_TRUE(showsText(kPasted)) << "no text of the application holds \"" << kPasted << '"';
-}
-
 TEST_P(Matrix, WatchLearnsACorrection) {
   startOver();
   if (app().field == FieldKind::terminal) {
@@ -504,6 +503,14 @@ TEST_P(Matrix, RichEditorWatchLearnsACorrection) {
   tapTimes(XK_Tab, app().tabsToRichEditor);
   chord(XK_Control_L, XK_End);
   expectWatchLearns(" ");
+}
+
+TEST_P(Matrix, PasteLands) {
+  startOver();
+  if (app().field == FieldKind::document) chord(XK_Control_L, XK_End);
+  ASSERT_EQ(commandOutput("xclip -o -selection clipboard"), kPasted);
+  helper().send("paste");
+  EXPECT_TRUE(showsText(kPasted)) << "no text of the application holds \"" << kPasted << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Apps, Matrix, testing::ValuesIn(applications()),
