@@ -44,8 +44,7 @@ std::optional<std::string> textOf(AtspiAccessible* element) {
   if (!text) return std::nullopt;
   const gint count = atspi_text_get_character_count(text.get(), &error);
   if (!succeeded(error)) return std::nullopt;
-  const std::unique_ptr<gchar, FreeString> value(
-      atspi_text_get_text(text.get(), 0, count, &error));
+  const std::unique_ptr<gchar, FreeString> value(atspi_text_get_text(text.get(), 0, count, &error));
   if (!succeeded(error) || !value) return std::nullopt;
   return std::string(value.get());
 }
@@ -172,8 +171,8 @@ bool AccessibilityProbe::askFocusedState() {
   const AtspiObject* object = ATSPI_OBJECT(focused_.get());
   if (bus == nullptr || object->app == nullptr) return false;
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> call(
-      dbus_message_new_method_call(object->app->bus_name, object->path,
-                                   "org.a11y.atspi.Accessible", "GetState"),
+      dbus_message_new_method_call(object->app->bus_name, object->path, "org.a11y.atspi.Accessible",
+                                   "GetState"),
       dbus_message_unref);
   if (!call) return false;
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> reply(

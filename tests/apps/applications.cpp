@@ -108,8 +108,8 @@ std::vector<std::string> qt6(const Workspace& w) {
 }
 
 std::vector<std::string> firefox(const Workspace& w) {
-  return {"/usr/bin/firefox-esr", "--no-remote", "--new-instance", "--profile", w.profileDir(),
-          fileUrl(w.pagePath())};
+  return {"/usr/bin/firefox-esr", "--no-remote",        "--new-instance", "--profile",
+          w.profileDir(),         fileUrl(w.pagePath())};
 }
 
 std::vector<std::string> chromium(const Workspace& w) {
@@ -142,35 +142,113 @@ std::vector<std::string> gnomeTerminal(const Workspace&) {
 }
 
 std::vector<std::string> konsole(const Workspace&) {
-  return withShell({"/usr/bin/konsole", "--separate", "--nofork", "--hide-menubar", "--hide-tabbar",
-                    "-e"});
+  return withShell(
+      {"/usr/bin/konsole", "--separate", "--nofork", "--hide-menubar", "--hide-tabbar", "-e"});
 }
 
 }  // namespace
 
 const std::vector<Application>& applications() {
   static const std::vector<Application> all = {
-      {"gedit", "gedit", "gedit", FieldKind::document, gedit, "matrix.txt",
-       {{"name", "gedit"}}, 0, 0},
-      {"mousepad", "Mousepad", "mousepad", FieldKind::document, mousepad, "matrix.txt",
-       {{"name", "mousepad"}}, 0, 0},
-      {"gnometexteditor", "GNOME Text Editor", "gnome-text-editor", FieldKind::document,
-       gnomeTextEditor, "matrix", {{"name", "gnome-text-editor"}}, 0, 0},
-      {"kate", "Kate", "kate", FieldKind::document, kate, "matrix.txt", {{"name", "kate"}}, 0, 0},
-      {"kwrite", "KWrite", "kwrite", FieldKind::document, kwrite, "matrix.txt",
-       {{"name", "kwrite"}}, 0, 0},
-      {"qt6", "Qt 6 window (PyQt6)", "python3-pyqt6", FieldKind::document, qt6, "Qt 6 matrix",
-       {{"name", "qt6_window.py"}}, 1, 0},
-      {"firefox", "Firefox ESR", "firefox-esr", FieldKind::document, firefox, "Matrix page",
-       {{"name", "Firefox"}}, 2, 3},
-      {"chromium", "Chromium", "chromium", FieldKind::document, chromium, "Matrix page",
-       {{"name", "Chromium"}}, 2, 3},
-      {"writer", "LibreOffice Writer", "libreoffice-writer", FieldKind::document, writer,
-       "matrix.fodt", {{"name", "libreoffice"}}, 0, 0},
-      {"gnometerminal", "GNOME Terminal", "gnome-terminal", FieldKind::terminal, gnomeTerminal, "",
-       {{"name", "gnome-terminal-server"}}, 0, 0},
-      {"konsole", "Konsole", "konsole", FieldKind::terminal, konsole, "", {{"name", "konsole"}}, 0,
-       0},
+      {.name = "gedit",
+       .display = "gedit",
+       .package = "gedit",
+       .field = FieldKind::document,
+       .argv = gedit,
+       .title = "matrix.txt",
+       .app = {{"name", "gedit"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "mousepad",
+       .display = "Mousepad",
+       .package = "mousepad",
+       .field = FieldKind::document,
+       .argv = mousepad,
+       .title = "matrix.txt",
+       .app = {{"name", "mousepad"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "gnometexteditor",
+       .display = "GNOME Text Editor",
+       .package = "gnome-text-editor",
+       .field = FieldKind::document,
+       .argv = gnomeTextEditor,
+       .title = "matrix",
+       .app = {{"name", "gnome-text-editor"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "kate",
+       .display = "Kate",
+       .package = "kate",
+       .field = FieldKind::document,
+       .argv = kate,
+       .title = "matrix.txt",
+       .app = {{"name", "kate"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "kwrite",
+       .display = "KWrite",
+       .package = "kwrite",
+       .field = FieldKind::document,
+       .argv = kwrite,
+       .title = "matrix.txt",
+       .app = {{"name", "kwrite"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "qt6",
+       .display = "Qt 6 window (PyQt6)",
+       .package = "python3-pyqt6",
+       .field = FieldKind::document,
+       .argv = qt6,
+       .title = "Qt 6 matrix",
+       .app = {{"name", "qt6_window.py"}},
+       .tabsToPassword = 1,
+       .tabsToRichEditor = 0},
+      {.name = "firefox",
+       .display = "Firefox ESR",
+       .package = "firefox-esr",
+       .field = FieldKind::document,
+       .argv = firefox,
+       .title = "Matrix page",
+       .app = {{"name", "Firefox"}},
+       .tabsToPassword = 2,
+       .tabsToRichEditor = 3},
+      {.name = "chromium",
+       .display = "Chromium",
+       .package = "chromium",
+       .field = FieldKind::document,
+       .argv = chromium,
+       .title = "Matrix page",
+       .app = {{"name", "Chromium"}},
+       .tabsToPassword = 2,
+       .tabsToRichEditor = 3},
+      {.name = "writer",
+       .display = "LibreOffice Writer",
+       .package = "libreoffice-writer",
+       .field = FieldKind::document,
+       .argv = writer,
+       .title = "matrix.fodt",
+       .app = {{"name", "libreoffice"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "gnometerminal",
+       .display = "GNOME Terminal",
+       .package = "gnome-terminal",
+       .field = FieldKind::terminal,
+       .argv = gnomeTerminal,
+       .title = "",
+       .app = {{"name", "gnome-terminal-server"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
+      {.name = "konsole",
+       .display = "Konsole",
+       .package = "konsole",
+       .field = FieldKind::terminal,
+       .argv = konsole,
+       .title = "",
+       .app = {{"name", "konsole"}},
+       .tabsToPassword = 0,
+       .tabsToRichEditor = 0},
   };
   return all;
 }
@@ -196,8 +274,8 @@ bool prepare(const Application& application, const Workspace& workspace) {
   }
   if (name == "writer") {
     fs::create_directories(workspace.profileDir() + "/user", error);
-    return !error &&
-           writeFile(workspace.profileDir() + "/user/registrymodifications.xcu", kLibreOfficeSettings);
+    return !error && writeFile(workspace.profileDir() + "/user/registrymodifications.xcu",
+                               kLibreOfficeSettings);
   }
   return true;
 }

@@ -302,11 +302,11 @@ class Matrix : public testing::TestWithParam<Application> {
     const Application& app = GetParam();
     RecordProperty("application", app.display);
     const auto& all = applications();
-    RecordProperty("order", static_cast<int>(std::find_if(all.begin(), all.end(),
-                                                          [&](const Application& a) {
-                                                            return a.name == app.name;
-                                                          }) -
-                                             all.begin()));
+    RecordProperty(
+        "order",
+        static_cast<int>(std::find_if(all.begin(), all.end(),
+                                      [&](const Application& a) { return a.name == app.name; }) -
+                         all.begin()));
     RecordProperty("version",
                    commandOutput(std::string("dpkg-query -W -f='${Version}' ") + app.package));
     if (!session) session = std::make_unique<Session>(app);
@@ -490,8 +490,7 @@ TEST_P(Matrix, RichEditorContext) {
   chord(XK_Control_L, XK_Home);
   chord(XK_Shift_L, XK_End);
   const std::string text = kRichText;
-  const Json selected =
-      field("", kRichFirstLine, text.substr(std::string(kRichFirstLine).size()));
+  const Json selected = field("", kRichFirstLine, text.substr(std::string(kRichFirstLine).size()));
   const Json selection = helper().contextWhen(
       [&](const Json& r) { return withoutListMarkers(fieldOf(r)) == selected; });
   EXPECT_EQ(withoutListMarkers(fieldOf(selection)), selected) << selection.dump();
