@@ -30,7 +30,9 @@ void submitCommand(Command command) {
               post(paste.key, paste.flags);
             });
           },
-          [](EnterCommand) { platform::async(platform::mainQueue(), [] { post(kVK_Return, 0); }); },
+          [](EnterCommand) {
+            platform::async(platform::mainQueue(), [] { post(platform::keys::kVK_Return, 0); });
+          },
           [](SwallowCommand& swallow) {
             platform::async(platform::mainQueue(),
                             [text = std::move(swallow.text)] { setSwallow(text); });

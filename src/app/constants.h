@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "platform/events.h"
-
-inline constexpr std::uint16_t kVK_Return = 36;
-inline constexpr std::uint16_t kVK_ANSI_KeypadEnter = 76;
+#include "platform/key_codes.h"
 
 inline constexpr platform::FlagWord kFlagShift = 0x20000;
 inline constexpr platform::FlagWord kFlagControl = 0x40000;

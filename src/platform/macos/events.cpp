@@ -4,16 +4,23 @@
 //
 // Threads: the main thread only. The tap is created, attached and enabled
 // there, and its callback runs from the main thread's run loop; keystrokes
-// are posted and the key state read from the tap's callback or main-queue
-// work. The interface's opaque types are the platform's own objects: an Event
-// is a CGEvent, an EventSource a CGEventSource and a TapPort the tap's
-// CFMachPort; each created one is released once by its unique pointer.
+// are posted, the key state read and the keyboard layout looked up from the
+// tap's callback or main-queue work. Before it creates the tap,
+// eventTapCreate makes the AppKit objects that the worker queues use later,
+// so that they come into being on the main thread. The interface's opaque
+// types are the platform's own objects: an Event is a CGEvent, an
+// EventSource a CGEventSource and a TapPort the tap's CFMachPort; each
+// created one is released once by its unique pointer.
 #include "platform/events.h"
 
 #include <ApplicationServices/ApplicationServices.h>
 #include <Carbon/Carbon.h>
 
+#include "platform/key_codes.h"
+#include "platform/macos/app_kit_start.h"
 #include "platform/macos/cf_release.h"
+#include "platform/macos/keyboard_layout.h"
+#include "platform/macos/paste_key.h"
 
 namespace platform {
 namespace {
@@ -29,6 +36,10 @@ static_assert(kEventTapDisabledByUserInput == kCGEventTapDisabledByUserInput);
 static_assert(static_cast<CGEventField>(EventField::mouseButtonNumber) ==
               kCGMouseEventButtonNumber);
 static_assert(static_cast<CGEventField>(EventField::keyboardKeycode) == kCGKeyboardEventKeycode);
+// The core's key codes are the virtual keyboard's.
+static_assert(keys::kVK_ANSI_V == kVK_ANSI_V);
+static_assert(keys::kVK_Return == kVK_Return);
+static_assert(keys::kVK_ANSI_KeypadEnter == kVK_ANSI_KeypadEnter);
 
 // Set before the tap exists and read by its callback, both on the main thread.
 TapCallback tapCallback = nullptr;
@@ -65,9 +76,15 @@ void EventSourceRelease::operator()(EventSource* source) const {
 }
 
 UniqueTapPort eventTapCreate(std::uint64_t mask, TapCallback callback) {
+  // Before the tap: from its creation on, the user's input waits for the
+  // callback, which runs only once the main run loop does, so nothing that
+  // may take time comes between.
+  macos::startAppKitObjects();
   tapCallback = callback;
-  // Null while the user has not allowed this process (or the application
-  // responsible for it) to monitor input.
+  // Null while the application responsible for this process lacks the
+  // Accessibility permission, which a tap that can withhold events needs
+  // (listening alone would need only Input Monitoring). The tap itself is the
+  // test: no preflight call, whose answer could differ, and no prompt.
   return UniqueTapPort(reinterpret_cast<TapPort*>(
       CGEventTapCreate(kCGSessionEventTap, kCGHeadInsertEventTap, kCGEventTapOptionDefault, mask,
                        onTapEvent, nullptr)));
@@ -121,8 +138,10 @@ void eventPost(Event* event) {
 // The tap decides on every event as it comes; nothing is claimed in advance.
 void eventTapSetChords(const std::vector<SwallowChord>&) {}
 
+// Command with the key that types "v" in the current layout, so that a
+// Dvorak or AZERTY user's application sees Command+V too.
 KeyStroke pasteShortcut() {
-  return {.key = kVK_ANSI_V, .flags = kCGEventFlagMaskCommand};
+  return {.key = macos::pasteKey(macos::commandLayout()), .flags = kCGEventFlagMaskCommand};
 }
 
 }  // namespace platform

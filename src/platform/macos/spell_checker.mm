@@ -1,7 +1,10 @@
 // The system spell checker of macOS: NSSpellChecker.
 //
 // Threads: the spell queue only, so the shared checker is used by one thread
-// at a time.
+// at a time; it is first made on the main thread at start
+// (app_kit_start.mm). AppKit restricts to the main thread only the classes it
+// names (views and cells); others may be used from any thread one at a time
+// (Threading Programming Guide, Thread Safety Summary).
 #include "platform/spell_checker.h"
 
 #import <AppKit/AppKit.h>

@@ -1,9 +1,11 @@
 // The workspace of macOS: NSWorkspace's frontmost application.
 //
-// Threads: any. The shared workspace may be used from any thread, and a
-// running application returns its properties atomically; they change as the
-// main thread's run loop turns in a common mode, which it does for the life
-// of the helper (NSWorkspace sharedWorkspace, NSRunningApplication).
+// Threads: the context and watch queues, which may overlap. The shared
+// workspace is first made on the main thread at start (app_kit_start.mm);
+// after that Apple allows it from any thread (NSWorkspace sharedWorkspace),
+// and a running application returns its properties atomically; they change
+// as the main thread's run loop turns in a common mode, which it does for the
+// life of the helper (NSRunningApplication).
 #include "platform/workspace.h"
 
 #import <AppKit/AppKit.h>

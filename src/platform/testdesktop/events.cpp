@@ -1,5 +1,6 @@
 // The platform's event services on the test desktop.
 #include "platform/events.h"
+#include "platform/key_codes.h"
 #include "platform/portable/time_control.h"
 
 #include "platform/testdesktop/control_session.h"
@@ -87,7 +88,8 @@ void eventPost(Event* event) {
 void eventTapSetChords(const std::vector<SwallowChord>&) {}
 
 KeyStroke pasteShortcut() {
-  return {.key = 9, .flags = 0x100000};  // Command+V, as on the desktop it stands for
+  // Command+V, as on the desktop it stands for.
+  return {.key = keys::kVK_ANSI_V, .flags = 0x100000};
 }
 
 }  // namespace platform
