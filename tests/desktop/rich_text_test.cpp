@@ -10,16 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "context_client.h"
 #include "desktop_window.h"
 #include "fake_user.h"
-#include "helper_process.h"
 
 namespace {
 
 using platform::Json;
 using namespace std::chrono_literals;
 
-constexpr auto kLineTimeout = 10s;
 // Chromium's first window and its page's elements, on a loaded machine.
 constexpr auto kPageTimeout = 60s;
 
@@ -36,46 +35,11 @@ std::string accessibilityEnabled() {
   return text;
 }
 
-class Helper {
- public:
-  Helper() : process_({.controlled = false, .executable = DESKTOP_HELPER_PATH}) {
-    EXPECT_EQ(process_.nextLine(kLineTimeout), "ready");
-  }
-  void send(std::string_view line) { process_.sendLine(line); }
-  std::optional<std::string> lineStarting(std::string_view prefix,
-                                          std::chrono::milliseconds timeout = kLineTimeout) {
-    while (auto line = process_.nextLine(timeout)) {
-      if (line->starts_with(prefix)) return line;
-    }
-    return std::nullopt;
-  }
-  // Asks for context until its field is expected, at most timeout; the last
-  // reply either way.
-  Json contextUntil(const Json& expected, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    Json reply;
-    do {
-      const std::string id = std::to_string(++requests_);
-      send("context " + id);
-      if (auto line = lineStarting("context " + id + " ")) {
-        reply = Json::parse(line->substr(line->find('{')));
-      }
-      if (reply.value("field", Json()) == expected) break;
-      std::this_thread::sleep_for(200ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return reply;
-  }
-
- private:
-  HelperProcess process_;
-  int requests_ = 0;
-};
-
 TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
   // A fresh session says no assistive technology listens; the helper says one does.
-  Helper helper;
+  ContextClient helper;
   // A first reply: the helper has met the accessibility bus.
-  helper.contextUntil(Json(), 0s);
+  helper.contextUntil([](const Json&) { return true; }, 0s);
   EXPECT_NE(accessibilityEnabled().find("true"), std::string::npos);
 
   const std::filesystem::path profile =
@@ -91,7 +55,12 @@ TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
       {"before", "First paragraph here.\nSec"},
       {"selected", ""},
       {"after", "ond bold and a link end.\n\u2022 item one\n\u2022 item two\nLast line."}};
-  const Json reply = helper.contextUntil(expected, kPageTimeout);
+  const Json reply = helper.contextUntil(
+      [&](const Json& r) {
+        return r.value("field", Json()) == expected &&
+               r.value("window_title", "") == "Rich editor - Chromium";
+      },
+      kPageTimeout);
   EXPECT_EQ(reply.value("field", Json()), expected) << reply.dump();
   EXPECT_EQ(reply.value("window_title", ""), "Rich editor - Chromium");
 
@@ -101,7 +70,8 @@ TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
   FakeUser user;
   user.type("ts");
   const auto learn = helper.lineStarting("learn ", 10s);
-  ASSERT_TRUE(learn);
+  ASSERT_TRUE(learn) << "the field after typing: "
+                     << helper.contextUntil([](const Json&) { return true; }, 0s).dump();
   EXPECT_EQ(Json::parse(learn->substr(6)), Json({{"before", "Sec"}, {"after", "Sects"}}));
   std::filesystem::remove_all(profile);
 }

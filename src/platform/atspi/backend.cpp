@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/atspi/bus_calls.h"
+#include "platform/atspi/focus_search.h"
 #include "platform/atspi/paste_listener.h"
 
 namespace platform::atspi {
@@ -75,6 +76,7 @@ GSource* startBackend() {
     if (atspiUp) {
       atspi_set_main_context(context);
       listenForPastes();
+      listenForFocus();
     }
     {
       const std::lock_guard<std::mutex> guard(startLock);

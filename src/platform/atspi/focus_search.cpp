@@ -173,6 +173,61 @@ AccessibleRef walkFocused(AtspiAccessible* application, AtspiAccessible* window,
   return accessibleAt(best->address);
 }
 
+// What a walk found, kept until the application reports a change of focus:
+// a walk costs tens of milliseconds in a large Qt window. Events alone are
+// never trusted to name the field (Kate's last one names a table cell that
+// keeps its focused state); they only make the next request walk again.
+struct WalkFound {
+  Address window;
+  Address field;
+  std::uint64_t focusChanges = 0;
+};
+
+// Backend thread only; never destroyed, as the backend thread may still run
+// while the process exits.
+std::map<std::string, std::uint64_t>& focusChangesByBusName =
+    *new std::map<std::string, std::uint64_t>;
+std::map<std::string, WalkFound>& walkFoundByBusName = *new std::map<std::string, WalkFound>;
+
+struct EventRelease {
+  void operator()(AtspiEvent* event) const { g_boxed_free(ATSPI_TYPE_EVENT, event); }
+};
+
+void focusChanged(AtspiEvent* event, void*) {
+  const std::unique_ptr<AtspiEvent, EventRelease> owned(event);
+  if (event->source == nullptr) return;
+  ++focusChangesByBusName[addressOf(event->source).busName];
+}
+
+// The field a walk of window found before, when no focus change came since
+// and it still has the focused state; nullopt when the window must be walked.
+std::optional<AccessibleRef> foundBefore(AtspiAccessible* application, const Address& window,
+                                         Clock::time_point deadline) {
+  const std::string busName = addressOf(application).busName;
+  const auto found = walkFoundByBusName.find(busName);
+  if (found == walkFoundByBusName.end() || found->second.window != window ||
+      found->second.focusChanges != focusChangesByBusName[busName]) {
+    return std::nullopt;
+  }
+  const std::optional<States> states =
+      statesOf(application, {found->second.field}, deadline).front();
+  if (!states || !holds(*states, ATSPI_STATE_FOCUSED)) return std::nullopt;
+  return accessibleAt(found->second.field);
+}
+
+AccessibleRef walkAndKeep(AtspiAccessible* application, AtspiAccessible* window,
+                          Clock::time_point deadline) {
+  const std::string busName = addressOf(application).busName;
+  const std::uint64_t changes = focusChangesByBusName[busName];
+  AccessibleRef field = walkFocused(application, window, deadline);
+  if (field) {
+    walkFoundByBusName[busName] = WalkFound{addressOf(window), addressOf(field.get()), changes};
+  } else {
+    walkFoundByBusName.erase(busName);
+  }
+  return field;
+}
+
 std::string toolkitOf(AtspiAccessible* application, Clock::time_point deadline) {
   if (!armCalls(deadline)) return {};
   CallError error;
@@ -198,6 +253,13 @@ void wakeChromium(AtspiAccessible* application, const std::string& toolkit,
 }
 
 }  // namespace
+
+void listenForFocus() {
+  // Registered for the life of the process.
+  CallError error;
+  atspi_event_listener_register_from_callback(focusChanged, nullptr, nullptr,
+                                              "object:state-changed:focused", error.out());
+}
 
 bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
   const GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
@@ -235,7 +297,8 @@ AccessibleRef focusedIn(AtspiAccessible* application, Clock::time_point deadline
     std::optional<AccessibleRef> found = collectFocused(application, window.get(), deadline);
     // GTK 4 names itself "GTK", GTK 3 "gtk"; only GTK 4 keeps a cache worth asking.
     if (!found && toolkit == "GTK") found = cachedFocused(application, window.get(), deadline);
-    if (!found) found = walkFocused(application, window.get(), deadline);
+    if (!found) found = foundBefore(application, addressOf(window.get()), deadline);
+    if (!found) found = walkAndKeep(application, window.get(), deadline);
     if (*found) return std::move(*found);
   }
   return {};

@@ -15,6 +15,10 @@ std::vector<AccessibleRef> childrenOf(AtspiAccessible* accessible, Clock::time_p
 // Whether accessible's state set holds state.
 bool hasState(AtspiAccessible* accessible, AtspiStateType state);
 
+// Listens for focus changes, which tell when a field found by a walk must be
+// looked for again. Called once, on the backend thread.
+void listenForFocus();
+
 // The focused element under the application's active window (under any of its
 // windows when none is active), or none. Each libatspi call waits no longer
 // than deadline.

@@ -57,7 +57,8 @@ std::int64_t toUnits(const std::u16string& text, std::int64_t codePoints) {
 // The index of the embedded element whose character is at offset.
 std::size_t objectIndex(const std::u16string& text, std::int64_t offset) {
   return static_cast<std::size_t>(std::count(
-      text.begin(), text.begin() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(text.size())),
+      text.begin(),
+      text.begin() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(text.size())),
       kEmbeddedObject));
 }
 
@@ -72,9 +73,23 @@ class Reader {
     for (int depth = 0; depth <= kDepth && !level.empty(); ++depth) {
       std::vector<Address> addresses;
       for (const auto& item : level) addresses.push_back(item.second);
-      const std::vector<std::optional<AtspiRole>> roles = rolesOf(application_, addresses, deadline_);
-      const std::vector<std::optional<std::string>> texts =
-          textsOf(application_, addresses, deadline_);
+      const std::vector<std::optional<AtspiRole>> roles =
+          rolesOf(application_, addresses, deadline_);
+      // A password field's text is never asked for, nor one whose role is
+      // unknown.
+      std::vector<Address> readable;
+      std::vector<std::size_t> readableIndex;
+      for (std::size_t index = 0; index < level.size(); ++index) {
+        if (!roles[index] || *roles[index] == ATSPI_ROLE_PASSWORD_TEXT) continue;
+        readable.push_back(addresses[index]);
+        readableIndex.push_back(index);
+      }
+      const std::vector<std::optional<std::string>> readTexts =
+          textsOf(application_, readable, deadline_);
+      std::vector<std::optional<std::string>> texts(level.size());
+      for (std::size_t index = 0; index < readTexts.size(); ++index) {
+        texts[readableIndex[index]] = readTexts[index];
+      }
       std::vector<std::pair<TextTree*, Address>> embedding;
       for (std::size_t index = 0; index < level.size(); ++index) {
         TextTree& tree = *level[index].first;
@@ -95,9 +110,8 @@ class Reader {
       std::vector<TextTree*> linked;
       for (std::size_t index = 0; index < embedding.size(); ++index) {
         TextTree& tree = *embedding[index].first;
-        const std::size_t objects =
-            std::min(objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size())),
-                     kEmbeddedLimit);
+        const std::size_t objects = std::min(
+            objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size())), kEmbeddedLimit);
         tree.embedded.resize(objects);
         if (children[index] && children[index]->size() == objects) {
           for (std::size_t child = 0; child < objects; ++child) {
@@ -125,8 +139,8 @@ class Reader {
   // each round while the text read falls short of kUnitsAround on a side.
   void readAround(TextTree& top, const std::vector<Address>& children, std::size_t first,
                   std::size_t last) {
-    top.embedded.resize(std::min(children.size(), objectIndex(top.text, static_cast<std::int64_t>(
-                                                                            top.text.size()))));
+    top.embedded.resize(std::min(
+        children.size(), objectIndex(top.text, static_cast<std::int64_t>(top.text.size()))));
     if (top.embedded.empty()) return;
     last = std::min(last, top.embedded.size() - 1);
     first = std::min(first, last);
@@ -161,7 +175,8 @@ class Reader {
     std::vector<std::int64_t> path{offset};
     const TextTree* node = &tree;
     for (int depth = 0; depth <= kDepth; ++depth) {
-      const std::int64_t at = path.back();
+      // A selection that ends inside an element ends after its character.
+      const std::int64_t at = bound == Bound::end ? path.back() - 1 : path.back();
       if (at < 0 || at >= static_cast<std::int64_t>(node->text.size()) ||
           node->text[static_cast<std::size_t>(at)] != kEmbeddedObject) {
         break;
@@ -173,6 +188,7 @@ class Reader {
       if (address == addressOf_.end()) break;
       const std::optional<std::int64_t> inside = boundOf(child, address->second, bound);
       if (!inside) break;
+      path.back() = at;
       path.push_back(*inside);
       node = &child;
     }
@@ -181,14 +197,16 @@ class Reader {
 
   std::optional<std::int64_t> boundOf(const TextTree& tree, const Address& address, Bound bound) {
     if (bound == Bound::caret) {
-      const std::optional<std::int32_t> caret = caretsOf(application_, {address}, deadline_).front();
+      const std::optional<std::int32_t> caret =
+          caretsOf(application_, {address}, deadline_).front();
       if (!caret || *caret < 0) return std::nullopt;
       return toUnits(tree.text, *caret);
     }
     const auto selection = selectionsOf(application_, {address}, deadline_).front();
     if (!selection || selection->first == selection->second) return std::nullopt;
-    const std::int32_t offset = bound == Bound::start ? std::min(selection->first, selection->second)
-                                                      : std::max(selection->first, selection->second);
+    const std::int32_t offset = bound == Bound::start
+                                    ? std::min(selection->first, selection->second)
+                                    : std::max(selection->first, selection->second);
     return toUnits(tree.text, offset);
   }
 
@@ -295,14 +313,8 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
   const std::int64_t endObject = end > start ? end - 1 : end;
   reader.readAround(top, *children, objectIndex(top.text, start), objectIndex(top.text, endObject));
   const std::vector<std::int64_t> startPath = reader.pathFrom(top, start, startBound);
-  std::vector<std::int64_t> endPath = startPath;
-  if (end > start) {
-    endPath = {end};
-    if (top.text[static_cast<std::size_t>(end - 1)] == kEmbeddedObject) {
-      std::vector<std::int64_t> inside = reader.pathFrom(top, end - 1, Reader::Bound::end);
-      if (inside.size() > 1) endPath = std::move(inside);
-    }
-  }
+  const std::vector<std::int64_t> endPath =
+      end > start ? reader.pathFrom(top, end, Reader::Bound::end) : startPath;
   return result(top, startPath, endPath);
 }
 
