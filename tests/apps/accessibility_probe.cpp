@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 #include <gio/gio.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -166,17 +167,63 @@ bool AccessibilityProbe::findFocusedText(pid_t pid) {
 }
 
 bool AccessibilityProbe::askFocusedState() {
-  if (!focused_) return false;
+  return askKeptState().has_value();
+}
+
+bool AccessibilityProbe::keptIsFocused() {
+  const auto state = askKeptState();
+  return state && (*state & (1u << ATSPI_STATE_FOCUSED)) != 0;
+}
+
+std::optional<std::uint32_t> AccessibilityProbe::askKeptState() {
+  if (!focused_) return std::nullopt;
   DBusConnection* bus = atspi_get_a11y_bus();
   const AtspiObject* object = ATSPI_OBJECT(focused_.get());
-  if (bus == nullptr || object->app == nullptr) return false;
+  if (bus == nullptr || object->app == nullptr) return std::nullopt;
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> call(
       dbus_message_new_method_call(object->app->bus_name, object->path, "org.a11y.atspi.Accessible",
                                    "GetState"),
       dbus_message_unref);
-  if (!call) return false;
+  if (!call) return std::nullopt;
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> reply(
       dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, nullptr),
       dbus_message_unref);
-  return reply != nullptr && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+  if (reply == nullptr || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+    return std::nullopt;
+  }
+  // The reply is an array of two 32-bit words of state bits.
+  DBusMessageIter iter, words;
+  if (!dbus_message_iter_init(reply.get(), &iter) ||
+      dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) {
+    return std::nullopt;
+  }
+  dbus_message_iter_recurse(&iter, &words);
+  dbus_uint32_t first = 0;
+  if (dbus_message_iter_get_arg_type(&words) != DBUS_TYPE_UINT32) return std::nullopt;
+  dbus_message_iter_get_basic(&words, &first);
+  return first;
+}
+
+std::optional<AccessibilityProbe::Caret> AccessibilityProbe::caretOfKept() {
+  if (!focused_) return std::nullopt;
+  const Ref<AtspiText> text(atspi_accessible_get_text_iface(focused_.get()));
+  if (!text) return std::nullopt;
+  GError* error = nullptr;
+  Caret caret;
+  caret.offset = atspi_text_get_caret_offset(text.get(), &error);
+  if (!succeeded(error)) return std::nullopt;
+  caret.selections = atspi_text_get_n_selections(text.get(), &error);
+  if (!succeeded(error)) return std::nullopt;
+  auto value = textOf(focused_.get());
+  if (!value) return std::nullopt;
+  caret.text = std::move(*value);
+  return caret;
+}
+
+std::optional<AccessibilityProbe::Caret> AccessibilityProbe::focusedCaret(pid_t pid) {
+  if (keptIsFocused()) {
+    if (auto caret = caretOfKept()) return caret;
+  }
+  if (!findFocusedText(pid)) return std::nullopt;
+  return caretOfKept();
 }

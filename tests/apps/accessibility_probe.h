@@ -12,6 +12,7 @@
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,9 +43,26 @@ class AccessibilityProbe {
   // answer from its cache): one round trip; false when it fails.
   bool askFocusedState();
 
+  // Where the user is in the focused text of process pid's application.
+  struct Caret {
+    std::string text;
+    int offset = -1;
+    int selections = 0;
+    bool operator==(const Caret&) const = default;
+  };
+  // The caret of the element findFocusedText kept while it is still focused,
+  // else of the one it finds now; none when no focused element has text.
+  std::optional<Caret> focusedCaret(pid_t pid);
+
  private:
   // Visits the application's elements in walk order until visit says stop.
   void walk(pid_t pid, const std::function<bool(AtspiAccessible*)>& visit);
+  // The kept element's FOCUSED state, asked on the bus and not from
+  // libatspi's cache, which follows events only while a main loop runs.
+  bool keptIsFocused();
+  // The first word of the kept element's state bits: one round trip.
+  std::optional<std::uint32_t> askKeptState();
+  std::optional<Caret> caretOfKept();
 
   bool ready_ = false;
   std::shared_ptr<AtspiAccessible> focused_;

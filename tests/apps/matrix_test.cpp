@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -296,6 +297,11 @@ double median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// How the checks type: key by key, each once the focused text shows the one
+// before took effect; or all at once, where the focused element's caret does
+// not follow typing (a terminal's, a rich editor's container).
+enum class Typing { watched, blind };
+
 class Matrix : public testing::TestWithParam<Application> {
  protected:
   void SetUp() override {
@@ -337,6 +343,78 @@ class Matrix : public testing::TestWithParam<Application> {
     }
   }
 
+  using Caret = AccessibilityProbe::Caret;
+
+  // The focused text's caret, read past the helper.
+  std::optional<Caret> caret() { return session->probe().focusedCaret(session->windowPid()); }
+
+  // Waits until the focused text's caret satisfies predicate, at most
+  // timeout; the last read.
+  std::optional<Caret> caretWhen(const std::function<bool(const std::optional<Caret>&)>& predicate,
+                                 std::chrono::milliseconds timeout = kSettleTimeout) {
+    const auto end = Clock::now() + timeout;
+    std::optional<Caret> now = caret();
+    while (!predicate(now) && Clock::now() < end) {
+      std::this_thread::sleep_for(kPoll);
+      now = caret();
+    }
+    return now;
+  }
+
+  static std::string describe(const std::optional<Caret>& caret) {
+    if (!caret) return "no focused text";
+    return "caret " + std::to_string(caret->offset) + ", " + std::to_string(caret->selections) +
+           " selections, text \"" + caret->text.substr(0, 300) + '"';
+  }
+
+  // Presses a key as a user who watches the screen does: the next one only
+  // once the application shows this one took effect, in its focused text's
+  // caret, selection or text. An application busy with other work takes its
+  // input late, and keys sent before it took the previous ones are lost.
+  // False, and the test fails, when the key shows no effect in time.
+  bool pressSeen(const std::function<void()>& press, const std::string& what) {
+    const std::optional<Caret> before = caret();
+    press();
+    const auto after = caretWhen([&](const std::optional<Caret>& now) { return now != before; });
+    if (after == before) {
+      ADD_FAILURE() << what << " showed no effect in " << kSettleTimeout.count() << " s; "
+                    << describe(after);
+      return false;
+    }
+    return true;
+  }
+
+  bool typeSeen(const std::string& text) {
+    for (const char c : text) {
+      if (!pressSeen([&] { user().type(std::string_view(&c, 1)); },
+                     std::string("the key '") + c + "' of \"" + text + '"')) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool tapSeen(KeySym key, int times, const std::string& what) {
+    for (int i = 0; i < times; ++i) {
+      if (!pressSeen([&] { user().tap(key); }, what)) return false;
+    }
+    return true;
+  }
+
+  // Ctrl+End, and a wait until the caret is at the end of the document.
+  bool toDocumentEnd() {
+    chord(XK_Control_L, XK_End);
+    const std::string last = "Gamma line at the end";
+    const auto now = caretWhen([&](const std::optional<Caret>& c) {
+      return c && c->text.ends_with(last) && c->offset == static_cast<int>(c->text.size());
+    });
+    if (!now || !now->text.ends_with(last) || now->offset != static_cast<int>(now->text.size())) {
+      ADD_FAILURE() << "Control+End did not take the caret to the end; " << describe(now);
+      return false;
+    }
+    return true;
+  }
+
   // Waits until one of the application's texts holds needle, read past the
   // helper; false when none does in time.
   bool showsText(const std::string& needle) {
@@ -367,15 +445,24 @@ class Matrix : public testing::TestWithParam<Application> {
 
   // Dictated text typed at the end of the field, a watch on it, and the
   // user's correction of its last word: the watch must learn it.
-  void expectWatchLearns(const std::string& lead) {
-    user().type(lead + kDictated);
+  void expectWatchLearns(const std::string& lead, Typing typing) {
+    if (typing == Typing::blind) {
+      user().type(lead + kDictated);
+    } else {
+      ASSERT_TRUE(typeSeen(lead + kDictated));
+    }
     ASSERT_TRUE(showsText(kDictated))
         << "the typed text never showed; the texts with \"Gamma\" or \"$\":"
         << textsHolding("Gamma") << textsHolding("$");
     helper().send(Json({{"text", kDictated}}).dump().insert(0, "watch "));
     std::this_thread::sleep_for(kWatchStarted);
-    tapTimes(XK_BackSpace, 4);
-    user().type("diner");
+    if (typing == Typing::blind) {
+      tapTimes(XK_BackSpace, 4);
+      user().type("diner");
+    } else {
+      ASSERT_TRUE(tapSeen(XK_BackSpace, 4, "BackSpace after the dictated text"));
+      ASSERT_TRUE(typeSeen("diner"));
+    }
     ASSERT_TRUE(showsText(kCorrected))
         << "the correction never showed; the texts with \"we met\":" << textsHolding("we met");
     const auto learn = helper().lineStarting("learn ", kLearnTimeout);
@@ -437,7 +524,17 @@ TEST_P(Matrix, Selection) {
   if (app().field == FieldKind::terminal) GTEST_SKIP() << "a terminal selects with the pointer";
   startOver();
   chord(XK_Control_L, XK_Home);
+  const auto atStart = caretWhen([](const std::optional<Caret>& c) {
+    return c && c->offset == 0 && c->selections == 0 && c->text.starts_with(kFirstLine);
+  });
+  ASSERT_TRUE(atStart && atStart->offset == 0 && atStart->selections == 0)
+      << "Control+Home did not take the caret to the start; " << describe(atStart);
   chord(XK_Shift_L, XK_End);
+  const auto selected = caretWhen([](const std::optional<Caret>& c) {
+    return c && c->selections > 0 && c->offset == static_cast<int>(std::strlen(kFirstLine));
+  });
+  EXPECT_TRUE(selected && selected->selections > 0)
+      << "Shift+End selected nothing; " << describe(selected);
   const std::string document = kDocument;
   const Json expected = field("", kFirstLine, document.substr(std::string(kFirstLine).size()));
   const Json reply = helper().contextWhen([&](const Json& r) { return fieldOf(r) == expected; });
@@ -470,10 +567,10 @@ TEST_P(Matrix, PasswordFieldIsNeverRead) {
 TEST_P(Matrix, WatchLearnsACorrection) {
   startOver();
   if (app().field == FieldKind::terminal) {
-    expectWatchLearns("echo ");
+    expectWatchLearns("echo ", Typing::blind);
   } else {
-    chord(XK_Control_L, XK_End);
-    expectWatchLearns(" ");
+    ASSERT_TRUE(toDocumentEnd());
+    expectWatchLearns(" ", Typing::watched);
   }
 }
 
@@ -501,7 +598,7 @@ TEST_P(Matrix, RichEditorWatchLearnsACorrection) {
   startOver();
   tapTimes(XK_Tab, app().tabsToRichEditor);
   chord(XK_Control_L, XK_End);
-  expectWatchLearns(" ");
+  expectWatchLearns(" ", Typing::blind);
 }
 
 TEST_P(Matrix, PasteLands) {
