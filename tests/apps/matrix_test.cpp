@@ -466,7 +466,9 @@ class Matrix : public testing::TestWithParam<Application> {
     ASSERT_TRUE(showsText(kCorrected))
         << "the correction never showed; the texts with \"we met\":" << textsHolding("we met");
     const auto learn = helper().lineStarting("learn ", kLearnTimeout);
-    ASSERT_TRUE(learn) << "no learn line";
+    ASSERT_TRUE(learn) << "no learn line; the focused text now: " << describe(caret())
+                       << "\nthe helper's context now: "
+                       << helper().context().value_or(Json()).dump();
     EXPECT_EQ(Json::parse(learn->substr(6)), Json({{"before", kDictated}, {"after", kCorrected}}));
   }
 };
