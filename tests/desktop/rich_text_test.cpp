@@ -1,12 +1,14 @@
 // A rich editor in Chromium, started after the helper without any
 // accessibility flag: the helper switches accessibility on, "context" gives
-// the text the user sees around the caret, and a watch follows a correction
-// inside it. Chromium starts once.
+// the text the user sees around the caret and a selection across paragraphs,
+// and a watch follows a correction inside it. Chromium starts once.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@ using namespace std::chrono_literals;
 
 // Chromium's first window and its page's elements, on a loaded machine.
 constexpr auto kPageTimeout = 60s;
+// What a real application takes to show a change over AT-SPI.
+constexpr auto kSettleTimeout = 10s;
 
 // The bus property that tells applications an assistive technology listens.
 std::string accessibilityEnabled() {
@@ -64,10 +68,30 @@ TEST(RichEditorInChromium, ReadsAndWatchesTheTextTheUserSees) {
   EXPECT_EQ(reply.value("field", Json()), expected) << reply.dump();
   EXPECT_EQ(reply.value("window_title", ""), "Rich editor - Chromium");
 
+  // A selection from the end of the first paragraph into the second.
+  FakeUser user;
+  {
+    const HeldKeys shift(user, {XK_Shift_L});
+    for (int left = 0; left < 5; ++left) user.tap(XK_Left);
+  }
+  const Json selected = {
+      {"before", "First paragraph here"},
+      {"selected", ".\nSec"},
+      {"after", "ond bold and a link end.\n\u2022 item one\n\u2022 item two\nLast line."}};
+  const Json selection = helper.contextUntil(
+      [&](const Json& r) { return r.value("field", Json()) == selected; }, kSettleTimeout);
+  EXPECT_EQ(selection.value("field", Json()), selected) << selection.dump();
+  // The caret back after "Sec".
+  user.tap(XK_Right);
+  ASSERT_EQ(helper
+                .contextUntil([&](const Json& r) { return r.value("field", Json()) == expected; },
+                              kSettleTimeout)
+                .value("field", Json()),
+            expected);
+
   // "Sec" as if dictated before the caret; the user adds to it.
   helper.send(R"(watch {"text":"Sec"})");
   std::this_thread::sleep_for(1s);
-  FakeUser user;
   user.type("ts");
   const auto learn = helper.lineStarting("learn ", 10s);
   ASSERT_TRUE(learn) << "the field after typing: "
