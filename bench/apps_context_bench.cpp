@@ -1,0 +1,189 @@
+// "context" of the desktop helper in one application of the matrix
+// (tests/apps), against one AT-SPI round trip to the same application (a
+// GetState of its focused text element, sent by this program) in the same
+// run, on a document of a given number of filler paragraphs (about 15 make a
+// page):
+//   tests/apps/with-clean-home build-bench/bench/apps_context_bench APP PARAGRAPHS
+// Browsers are measured in the page's rich editor, the others in their
+// document or at their prompt, with the caret at the end. After the
+// benchmarks it prints one Markdown row: application, paragraphs, the two
+// medians, their ratio, and how many replies lacked the field.
+//
+// Threads: one; every child is read on the benchmark thread.
+#include <benchmark/benchmark.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accessibility_probe.h"
+#include "app_process.h"
+#include "applications.h"
+#include "child_process.h"
+#include "desktop_state.h"
+#include "fake_user.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "apps_context_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+struct Measured {
+  std::vector<double> contextMs;
+  std::vector<double> stateMs;
+  int withoutField = 0;
+};
+
+// The helper, then the application with its document, the caret at the end
+// of its field; started once.
+class Bench {
+ public:
+  Bench(const Application& application, int paragraphs)
+      : application_(application), helper_(DESKTOP_HELPER_PATH) {
+    std::string pattern = std::filesystem::temp_directory_path() / "matrix-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) fail("no temporary directory");
+    workspace_.dir = pattern;
+    workspace_.fillerParagraphs = paragraphs;
+    if (!prepare(application, workspace_)) fail("cannot prepare " + workspace_.dir);
+    if (helper_.readLine() != "ready") fail("the helper did not say ready");
+    for (const auto end = Clock::now() + 5s;
+         !AccessibilityProbe::busEnabled().value_or(false) && Clock::now() < end;) {
+      std::this_thread::sleep_for(50ms);
+    }
+    app_ = std::make_unique<AppProcess>(application.argv(workspace_), workspace_.dir + "/app.log");
+    DesktopState desktop;
+    std::optional<Window> window;
+    for (const auto end = Clock::now() + 180s; !window && Clock::now() < end;) {
+      window = desktop.activeWindow();
+      if (window && desktop.titleOf(*window).find(application.title) == std::string::npos) {
+        window.reset();
+      }
+      if (!window) std::this_thread::sleep_for(50ms);
+    }
+    if (!window) fail(std::string(application.display) + " showed no window");
+    pid_ = desktop.processOf(*window).value_or(-1);
+    if (!waitForField()) fail("no field in " + std::string(application.display));
+    FakeUser user;
+    if (application.tabsToRichEditor > 0) {
+      for (int tab = 0; tab < application.tabsToRichEditor; ++tab) user.tap(XK_Tab);
+    }
+    if (application.field == FieldKind::document) {
+      const auto held = user.hold({XK_Control_L});
+      user.tap(XK_End);
+    }
+    if (!waitForField()) fail("no field after the caret moved");
+    if (!probe_.findFocusedText(pid_)) fail("no focused text element");
+  }
+
+  ~Bench() {
+    app_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(workspace_.dir, ignored);
+  }
+
+  // One "context" request and its reply; whether the reply has a field.
+  bool context() {
+    const std::string request = "context " + std::to_string(++requests_);
+    helper_.send(request + "\n");
+    std::string reply = helper_.readLine();
+    while (!reply.starts_with(request + " ")) reply = helper_.readLine();
+    return reply.find("\"field\"") != std::string::npos;
+  }
+
+  bool askState() { return probe_.askFocusedState(); }
+  Measured& measured() { return measured_; }
+
+ private:
+  bool waitForField() {
+    for (const auto end = Clock::now() + 60s; Clock::now() < end;) {
+      if (context()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  const Application& application_;
+  Workspace workspace_;
+  ChildProcess helper_;
+  std::unique_ptr<AppProcess> app_;
+  AccessibilityProbe probe_;
+  pid_t pid_ = -1;
+  std::int64_t requests_ = 0;
+  Measured measured_;
+};
+
+Bench* bench = nullptr;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_Context(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!bench->context()) ++bench->measured().withoutField;
+    const double ms = millisecondsSince(start);
+    bench->measured().contextMs.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+void BM_GetState(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!bench->askState()) state.SkipWithError("GetState failed");
+    const double ms = millisecondsSince(start);
+    bench->measured().stateMs.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+BENCHMARK(BM_Context)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetState)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) fail("usage: apps_context_bench APP PARAGRAPHS [benchmark flags]");
+  const std::string name = argv[1];
+  const int paragraphs = std::atoi(argv[2]);
+  const auto& all = applications();
+  const auto application =
+      std::find_if(all.begin(), all.end(), [&](const Application& a) { return a.name == name; });
+  if (application == all.end()) fail("no application " + name);
+  argv[2] = argv[0];
+  argc -= 2;
+  argv += 2;
+  benchmark::Initialize(&argc, argv);
+  {
+    Bench shared(*application, paragraphs);
+    bench = &shared;
+    benchmark::RunSpecifiedBenchmarks();
+    const Measured& m = shared.measured();
+    const double context = median(m.contextMs), state = median(m.stateMs);
+    std::printf("| %s | %d | %.2f | %.3f | %.1f | %d |\n", application->display, paragraphs,
+                context, state, state > 0 ? context / state : 0.0, m.withoutField);
+    bench = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
