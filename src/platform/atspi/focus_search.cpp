@@ -209,9 +209,12 @@ std::optional<AccessibleRef> foundBefore(AtspiAccessible* application, const Add
       found->second.focusChanges != focusChangesByBusName[busName]) {
     return std::nullopt;
   }
+  // Only a field known to have lost focus is dropped: an answer that does not
+  // come in time on a busy desktop says nothing, and a walk then would miss
+  // the same deadline.
   const std::optional<States> states =
       statesOf(application, {found->second.field}, deadline).front();
-  if (!states || !holds(*states, ATSPI_STATE_FOCUSED)) return std::nullopt;
+  if (states && !holds(*states, ATSPI_STATE_FOCUSED)) return std::nullopt;
   return accessibleAt(found->second.field);
 }
 
@@ -222,7 +225,8 @@ AccessibleRef walkAndKeep(AtspiAccessible* application, AtspiAccessible* window,
   AccessibleRef field = walkFocused(application, window, deadline);
   if (field) {
     walkFoundByBusName[busName] = WalkFound{addressOf(window), addressOf(field.get()), changes};
-  } else {
+  } else if (Clock::now() < deadline) {
+    // A walk the deadline cut short proves nothing about what was found before.
     walkFoundByBusName.erase(busName);
   }
   return field;
