@@ -209,12 +209,9 @@ std::optional<AccessibleRef> foundBefore(AtspiAccessible* application, const Add
       found->second.focusChanges != focusChangesByBusName[busName]) {
     return std::nullopt;
   }
-  // Only a field known to have lost focus is dropped: an answer that does not
-  // come in time on a busy desktop says nothing, and a walk then would miss
-  // the same deadline.
   const std::optional<States> states =
       statesOf(application, {found->second.field}, deadline).front();
-  if (states && !holds(*states, ATSPI_STATE_FOCUSED)) return std::nullopt;
+  if (!states || !holds(*states, ATSPI_STATE_FOCUSED)) return std::nullopt;
   return accessibleAt(found->second.field);
 }
 
