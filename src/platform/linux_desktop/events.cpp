@@ -133,15 +133,21 @@ std::int64_t eventGetIntegerField(const Event* event, EventField field) {
 }
 
 bool keyStateIsDown(std::uint16_t key) {
+  // The input thread hands a release over before it counts the key as up, so
+  // the read state is asked first: a key found up then has its release
+  // waiting in the hand-over or in the batch being delivered, or already
+  // delivered. Asked the other way round, a release handed over between the
+  // two looks like a key let go of unseen.
+  const bool downInRead =
+      backend == InputBackend::x11 ? x11::keyIsDownNow(key) : evdev::keyIsDownNow(key);
+  if (downInRead) return true;
   // The input thread runs ahead of the tap: a key released since the event
   // now being delivered is still down for it while its release waits.
-  const bool releaseWaits = std::any_of(undelivered.begin(), undelivered.end(),
-                                        [key](const linux_desktop::InputEvent& event) {
-                                          return event.type == kEventKeyUp && event.keyCode == key;
-                                        }) ||
-                            handover.holdsKeyUp(key);
-  if (releaseWaits) return true;
-  return backend == InputBackend::x11 ? x11::keyIsDownNow(key) : evdev::keyIsDownNow(key);
+  return std::any_of(undelivered.begin(), undelivered.end(),
+                     [key](const linux_desktop::InputEvent& event) {
+                       return event.type == kEventKeyUp && event.keyCode == key;
+                     }) ||
+         handover.holdsKeyUp(key);
 }
 
 FlagWord currentFlagsState() {
