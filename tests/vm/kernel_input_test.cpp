@@ -17,6 +17,7 @@
 #include "fake_compositor.h"
 #include "fake_hardware.h"
 #include "helper_process.h"
+#include "keystroke_report_cases.h"
 
 namespace {
 
@@ -440,34 +441,31 @@ TEST_F(KernelInput, AKilledHelperLeavesNoKeyDownAndTheKeyboardFree) {
   EXPECT_EQ(seen[0].device, "test keyboard");
 }
 
-// What the parent and the compositor see of "paste" and "enter" while the
-// user holds modifiers, with the keyboard held for chords or not: the keystroke's own lines and the
-// user's changes as made; the key with exactly its own modifiers, typed on the one device where the
-// user's modifiers were let go of; and afterwards no key down anywhere.
-struct KeystrokeCase {
-  const char* name;
-  const char* command;
-  std::vector<int> held;               // pressed before the command, let go of after it
-  std::vector<std::string> userLines;  // the lines of the user's changes, in order
-};
+int codeOf(keystroke_reports::Modifier modifier) {
+  switch (modifier) {
+    case keystroke_reports::Modifier::shift:
+      return KEY_LEFTSHIFT;
+    case keystroke_reports::Modifier::control:
+      return KEY_LEFTCTRL;
+    case keystroke_reports::Modifier::alt:
+      return KEY_LEFTALT;
+  }
+  return 0;
+}
 
+std::set<int> codesOf(const std::vector<keystroke_reports::Modifier>& modifiers) {
+  std::set<int> codes;
+  for (const auto modifier : modifiers) codes.insert(codeOf(modifier));
+  return codes;
+}
+
+// What the parent and the compositor see of "paste" and "enter"
+// (keystroke_report_cases.h), with the keyboard held for chords or not: the
+// keystroke's own lines and the user's changes as made; where the user
+// changes nothing meanwhile, the key with exactly its own modifiers, typed on
+// the one device where the user's modifiers were let go of; and afterwards no
+// key down anywhere.
 TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
-  const std::string shift = line("fl", 56, kLeftShift);
-  const std::string control = line("fl", 59, kLeftControl);
-  const std::string alt = line("fl", 58, 0x80000 | 0x20 | kNoFlags);
-  const std::string shiftUp = line("fl", 56, kNoFlags);
-  const std::string controlUp = line("fl", 59, kNoFlags);
-  const std::string altUp = line("fl", 58, kNoFlags);
-  const std::vector<KeystrokeCase> cases = {
-      {"paste holding nothing", "paste", {}, {}},
-      {"paste holding Shift", "paste", {KEY_LEFTSHIFT}, {shift, shiftUp}},
-      {"paste holding Control", "paste", {KEY_LEFTCTRL}, {control, controlUp}},
-      {"paste holding Alt", "paste", {KEY_LEFTALT}, {alt, altUp}},
-      {"enter holding nothing", "enter", {}, {}},
-      {"enter holding Shift", "enter", {KEY_LEFTSHIFT}, {shift, shiftUp}},
-      {"enter holding Control", "enter", {KEY_LEFTCTRL}, {control, controlUp}},
-      {"enter holding Alt", "enter", {KEY_LEFTALT}, {alt, altUp}},
-  };
   start();
   for (const char* chords : {"swallow []", kControlK}) {
     const bool keyboardHeld = std::string(chords) != "swallow []";
@@ -479,53 +477,71 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
     }
     // The compositor opens the helper's keyboard before the first keystroke.
     compositor->readFor(milliseconds(100));
-    for (const KeystrokeCase& keystroke : cases) {
+    for (const keystroke_reports::Case& keystroke : keystroke_reports::cases()) {
       SCOPED_TRACE(std::string(keystroke.name) +
                    (keyboardHeld ? ", keyboard held" : ", keyboard not held"));
-      const bool paste = std::string(keystroke.command) == "paste";
+      const bool paste = keystroke_reports::isPaste(keystroke);
       const int key = paste ? KEY_V : KEY_ENTER;
-      const std::set<int> own = paste ? std::set<int>{KEY_LEFTCTRL} : std::set<int>{};
-      const std::vector<std::string> ownLines = {
-          paste ? line("kd", 9, kLeftControl) : line("kd", 36, kNoFlags),
-          paste ? line("ku", 9) : line("ku", 36)};
-      for (const int code : keystroke.held) keyboard->press(code);
-      const std::set<int> held(keystroke.held.begin(), keystroke.held.end());
+      const std::vector<std::string> ownLines = keystroke_reports::keystrokeLines(keystroke);
+      for (const auto modifier : keystroke.held) keyboard->press(codeOf(modifier));
+      const std::set<int> held = codesOf(keystroke.held);
       ASSERT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }));
       const std::size_t mark = compositor->mark();
       helper->sendLine(keystroke.command);
+      if (keystroke.during) {
+        keyboard->send(
+            {{codeOf(*keystroke.during), keystroke_reports::letsGoDuring(keystroke) ? 0 : 1}});
+      }
       std::vector<std::string> lines;
       while (auto next = helper->nextLine(seconds(10))) {
         lines.push_back(*next);
         if (*next == ownLines.back()) break;
       }
+      ASSERT_EQ(lines.empty() ? "" : lines.back(), ownLines.back())
+          << "the keystroke was not reported: " << ::testing::PrintToString(lines);
       const auto keyUp = [&] {
         const auto keys = compositor->since(mark);
         return std::any_of(keys.begin(), keys.end(),
                            [&](const SeatKey& seen) { return seen.code == key && !seen.down; });
       };
       ASSERT_TRUE(compositor->readUntil(keyUp));
-      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == held; }))
-          << "the user's modifiers are not down again";
-      const std::vector<SeatKey> seen = seatKeysSince(mark);
-      for (const SeatKey& change : seen) {
-        if (change.code == key && change.down) {
-          EXPECT_EQ(change.heldBefore, own);
+      const std::set<int> heldAfter = codesOf(keystroke_reports::heldAfter(keystroke));
+      if (keystroke_reports::letsGoDuring(keystroke) && !keyboardHeld) {
+        // The keystroke let go of the key on the keyboard itself; a release
+        // of the user's that came after that is dropped by the kernel, and
+        // the key pressed again stays down until the user presses and
+        // releases it (the kernel drops that press too).
+        compositor->readFor(milliseconds(100));
+        if (compositor->seatDown().contains(codeOf(*keystroke.during))) {
+          keyboard->tap(codeOf(*keystroke.during));
         }
-        // One device, whose order the compositor keeps.
-        EXPECT_EQ(change.device, seen.front().device) << ::testing::PrintToString(seen);
       }
-      for (const int code : keystroke.held) keyboard->release(code);
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == heldAfter; }))
+          << "the user's modifiers are not down again: "
+          << ::testing::PrintToString(compositor->seatDown());
+      if (!keystroke.during) {
+        const std::set<int> own = paste ? std::set<int>{KEY_LEFTCTRL} : std::set<int>{};
+        const std::vector<SeatKey> seen = seatKeysSince(mark);
+        for (const SeatKey& change : seen) {
+          if (change.code == key && change.down) {
+            EXPECT_EQ(change.heldBefore, own);
+          }
+          // One device, whose order the compositor keeps.
+          EXPECT_EQ(change.device, seen.front().device) << ::testing::PrintToString(seen);
+        }
+      }
+      for (const auto modifier : keystroke_reports::heldAfter(keystroke)) {
+        keyboard->release(codeOf(modifier));
+      }
       for (std::string& next : linesToMarker()) lines.push_back(std::move(next));
-      // The user's presses, the keystroke's own lines, the user's releases.
-      std::vector<std::string> expected(
-          keystroke.userLines.begin(),
-          keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()));
-      expected.insert(expected.end(), ownLines.begin(), ownLines.end());
-      expected.insert(expected.end(),
-                      keystroke.userLines.begin() + static_cast<std::ptrdiff_t>(held.size()),
-                      keystroke.userLines.end());
-      EXPECT_EQ(lines, expected);
-      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }));
+      EXPECT_EQ(keystroke_reports::withoutUserLines(lines, keystroke_reports::userLines(keystroke)),
+                ownLines)
+          << ::testing::PrintToString(lines);
+      if (!keystroke.during) {
+        EXPECT_EQ(lines, keystroke_reports::linesWithoutOverlap(keystroke));
+      }
+      EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }))
+          << ::testing::PrintToString(compositor->seatDown());
       // The twin lets go of the marker a moment after its report.
       EXPECT_TRUE(compositor->readUntil([&] { return compositor->kernelKeysDown().empty(); }))
           << ::testing::PrintToString(compositor->kernelKeysDown());

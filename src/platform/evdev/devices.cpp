@@ -80,6 +80,8 @@ std::optional<OpenedDevice> openDevice(const std::string& path) {
   if (!fd) fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
   if (physOf(fd.get()) == ownPhys()) return std::nullopt;
+  UniqueFd state(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!state) return std::nullopt;
   const KeyBits keys = readBits<KEY_CNT>(fd.get(), EVIOCGBIT(EV_KEY, KEY_CNT / 8 + 1));
   const DeviceRoles roles = rolesOfDevice(keys);
   if (!roles.reported()) return std::nullopt;
@@ -87,7 +89,11 @@ std::optional<OpenedDevice> openDevice(const std::string& path) {
   // from those after it.
   int clock = CLOCK_MONOTONIC;
   ::ioctl(fd.get(), EVIOCSCLOCKID, &clock);
-  return OpenedDevice{.fd = std::move(fd), .roles = roles, .keys = keys, .writable = writable};
+  return OpenedDevice{.fd = std::move(fd),
+                      .state = std::move(state),
+                      .roles = roles,
+                      .keys = keys,
+                      .writable = writable};
 }
 
 KeyBits keysDown(int fd) {

@@ -24,6 +24,10 @@ const std::string& ownPhys();
 
 struct OpenedDevice {
   UniqueFd fd;
+  // A second descriptor, never read, for asking the key and LED state:
+  // asking it of the descriptor read drops the events of that kind still
+  // queued there, which the reader then never sees.
+  UniqueFd state;
   DeviceRoles roles;
   KeyBits keys;           // the keys it has
   bool writable = false;  // whether the helper may write events to it
@@ -34,6 +38,8 @@ std::optional<OpenedDevice> openDevice(const std::string& path);
 // Whether the name is that of an event device node ("event3").
 bool isEventNode(const std::string& name);
 
+// The state now; asked of a descriptor that is read, the key events queued
+// on it are dropped.
 KeyBits keysDown(int fd);
 bool capsLockLit(int fd);
 enum class Grab : bool { release, take };

@@ -36,6 +36,7 @@ struct Device {
   int id = 0;
   std::string path;
   UniqueFd fd;
+  UniqueFd state;  // asked for the state now; fd is asked only after dropped events
   DeviceRoles roles;
   KeyBits keys;
   bool writable = false;
@@ -125,6 +126,7 @@ SharedDevice openAt(const std::string& path, int id) {
   device->id = id;
   device->path = path;
   device->fd = std::move(opened->fd);
+  device->state = std::move(opened->state);
   device->roles = opened->roles;
   device->keys = opened->keys;
   device->writable = opened->writable;
@@ -145,7 +147,7 @@ void tryGrab(Device& device) {
   device.grabPending = true;
   // A device whose events could not be passed on is never held.
   if (!device.twin) device.twin = createTwin(device.fd.get());
-  if (!device.twin || keysDown(device.fd.get()).any()) return;
+  if (!device.twin || keysDown(device.state.get()).any()) return;
   const std::int64_t from = now();
   if (!grabDevice(device.fd.get(), Grab::take)) {
     device.grabPending = false;
@@ -153,7 +155,7 @@ void tryGrab(Device& device) {
   }
   // A key pressed while the grab was being taken may have reached the
   // compositor; let go and try again once it is released.
-  if (keysDown(device.fd.get()).any()) {
+  if (keysDown(device.state.get()).any()) {
     grabDevice(device.fd.get(), Grab::release);
     return;
   }
@@ -226,6 +228,8 @@ void track(Device& device, int code, KeyState state) {
 }
 
 // The kernel dropped events: the device's key state is what it says now.
+// Asked of the descriptor read, which drops the key events still queued
+// there: the state covers them.
 void resync(Device& device) {
   const KeyBits now = keysDown(device.fd.get());
   for (int code = 0; code < KEY_CNT; ++code) track(device, code, stateOf(now.test(code)));
@@ -388,14 +392,15 @@ void writeStep(InputThread& input, const LiftStep& step, Restore restore) {
     // from the device that pressed the key; the helper reads it back as its
     // own. The kernel drops a change that changes nothing, and the user's
     // release read meanwhile must not pass for the helper's.
-    if (keysDown(device->fd.get()).test(step.code) == (step.value != 0)) return;
+    if (keysDown(device->state.get()).test(step.code) == (step.value != 0)) return;
     device->ownWritten =
         device->own.expect({{.code = step.code, .press = step.value != 0, .report = {}}});
     writeFrame(device->fd.get(), {event});
     return;
   }
   // Pressed again only while the user still holds it.
-  if (restore == Restore::yes && step.value != 0 && !keysDown(device->fd.get()).test(step.code)) {
+  if (restore == Restore::yes && step.value != 0 &&
+      !keysDown(device->state.get()).test(step.code)) {
     return;
   }
   writeFrame(device->twin.get(), {event});
@@ -411,7 +416,7 @@ std::vector<ModifierHolder> modifierHolders(InputThread& input) {
     if (device->grabbed) continue;
     holders.push_back({.device = device->id,
                        .route = Route::monitored,
-                       .down = keysDown(device->fd.get()) & ~onTwin,
+                       .down = keysDown(device->state.get()) & ~onTwin,
                        .keys = device->writable ? device->keys : KeyBits{}});
   }
   holders.push_back({.device = kPostingDevice,
@@ -633,8 +638,8 @@ void startInputThread(linux_desktop::EventHandover& handover, std::function<void
   KeyBits down;
   bool capsLocked = false;
   for (const SharedDevice& device : input->devices) {
-    down |= keysDown(device->fd.get());
-    capsLocked = capsLocked || capsLockLit(device->fd.get());
+    down |= keysDown(device->state.get());
+    capsLocked = capsLocked || capsLockLit(device->state.get());
   }
   input->translator.setModifiers(modifierStateOfKeys(down, capsLocked));
   for (const SharedDevice& device : input->devices) resync(*device);
@@ -676,8 +681,8 @@ FlagWord flagsNow() {
   KeyBits down;
   bool capsLocked = false;
   for (const SharedDevice& device : deviceSnapshot()) {
-    down |= keysDown(device->fd.get());
-    capsLocked = capsLocked || capsLockLit(device->fd.get());
+    down |= keysDown(device->state.get());
+    capsLocked = capsLocked || capsLockLit(device->state.get());
   }
   return linux_desktop::flagWord(modifierStateOfKeys(down, capsLocked));
 }
