@@ -22,6 +22,7 @@
 #include "desktop_window.h"
 #include "fake_user.h"
 #include "helper_process.h"
+#include "keystroke_report_cases.h"
 #include "x_handles.h"
 
 namespace {
@@ -583,111 +584,56 @@ TEST(Keystrokes, EnterActivatesTheEntryWhileTheUserHoldsSuper) {
   EXPECT_EQ(helper.lines(3), (std::vector<std::string>{"fl 55 1048840", "kd 36 256", "ku 36"}));
 }
 
-// What the parent sees of "paste" and "enter": the keystroke's own key with
-// its own modifiers, and the user's modifier changes as the user made them,
-// whatever the helper does to modifiers on the keystroke's way.
-struct KeystrokeReportCase {
-  const char* name;
-  const char* command;
-  std::vector<KeySym> held;  // pressed before the command, let go of after it
-  // The user's change while the keystroke is typed: pressed, or let go of
-  // when it is among held.
-  KeySym during;
-  std::vector<std::string> userLines;  // the lines of the user's own changes, in order
-};
+// What the parent sees of "paste" and "enter" (keystroke_report_cases.h), on
+// an X server where the user's keys come through XTEST like the helper's.
+class KeystrokeReports : public testing::TestWithParam<keystroke_reports::Case> {};
 
-void PrintTo(const KeystrokeReportCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class KeystrokeReports : public testing::TestWithParam<KeystrokeReportCase> {};
-
-// The lines without the user's (expected in order, each once); what is left
-// is the keystroke's.
-std::vector<std::string> withoutUserLines(std::vector<std::string> lines,
-                                          const std::vector<std::string>& userLines) {
-  auto from = lines.begin();
-  for (const std::string& user : userLines) {
-    const auto found = std::find(from, lines.end(), user);
-    if (found == lines.end()) {
-      ADD_FAILURE() << "no \"" << user << "\" in " << testing::PrintToString(lines);
-      return lines;
-    }
-    from = lines.erase(found);
+KeySym keysymOf(keystroke_reports::Modifier modifier) {
+  switch (modifier) {
+    case keystroke_reports::Modifier::shift:
+      return XK_Shift_L;
+    case keystroke_reports::Modifier::control:
+      return XK_Control_L;
+    case keystroke_reports::Modifier::alt:
+      return XK_Alt_L;
   }
-  return lines;
+  return NoSymbol;
 }
 
 TEST_P(KeystrokeReports, TheKeystrokesOwnLinesAndTheUsersChangesAsMade) {
-  const KeystrokeReportCase& c = GetParam();
+  const keystroke_reports::Case& c = GetParam();
   DesktopHelper helper;
   ASSERT_TRUE(helper.started());
   FakeUser user;
-  for (const KeySym keysym : c.held) user.press(keysym);
-  const bool paste = std::string_view(c.command) == "paste";
-  const std::string keyUp = paste ? "ku 9" : "ku 36";
+  for (const auto modifier : c.held) user.press(keysymOf(modifier));
+  const std::vector<std::string> keystroke = keystroke_reports::keystrokeLines(c);
   helper.send(c.command);
-  std::vector<KeySym> stillHeld = c.held;
-  if (c.during != NoSymbol) {
-    if (std::erase(stillHeld, c.during) != 0) {
-      user.release(c.during);
+  if (c.during) {
+    if (keystroke_reports::letsGoDuring(c)) {
+      user.release(keysymOf(*c.during));
     } else {
-      user.press(c.during);
-      stillHeld.push_back(c.during);
+      user.press(keysymOf(*c.during));
     }
   }
   // The user lets go once the keystroke is reported.
   std::vector<std::string> lines;
   while (auto line = helper.process().nextLine(kLineTimeout)) {
     lines.push_back(*line);
-    if (*line == keyUp) break;
+    if (*line == keystroke.back()) break;
   }
-  for (const KeySym keysym : stillHeld) user.release(keysym);
+  for (const auto modifier : keystroke_reports::heldAfter(c)) user.release(keysymOf(modifier));
   user.tap(XK_F12);
   for (std::string& line : helper.linesBeforeMarker()) lines.push_back(std::move(line));
-  const std::vector<std::string> keystroke = paste ? std::vector<std::string>{"kd 9 262401", "ku 9"}
-                                                   : std::vector<std::string>{"kd 36 256", "ku 36"};
-  EXPECT_EQ(withoutUserLines(lines, c.userLines), keystroke) << testing::PrintToString(lines);
-  if (c.during == NoSymbol) {
-    EXPECT_EQ(lines, [&] {
-      // Nothing the user did overlapped the keystroke: the user's lines are
-      // on either side of it.
-      std::vector<std::string> expected;
-      const std::size_t half = c.userLines.size() / 2;
-      expected.insert(expected.end(), c.userLines.begin(), c.userLines.begin() + half);
-      expected.insert(expected.end(), keystroke.begin(), keystroke.end());
-      expected.insert(expected.end(), c.userLines.begin() + half, c.userLines.end());
-      return expected;
-    }());
+  EXPECT_EQ(keystroke_reports::withoutUserLines(lines, keystroke_reports::userLines(c)), keystroke)
+      << testing::PrintToString(lines);
+  if (!c.during) {
+    EXPECT_EQ(lines, keystroke_reports::linesWithoutOverlap(c));
     EXPECT_EQ(keysDown(), std::vector<int>{});
   }
 }
 
-const KeystrokeReportCase kKeystrokeReportCases[] = {
-    {"pasteHoldingNothing", "paste", {}, NoSymbol, {}},
-    {"pasteHoldingShift", "paste", {XK_Shift_L}, NoSymbol, {"fl 56 131330", "fl 56 256"}},
-    {"pasteHoldingControl", "paste", {XK_Control_L}, NoSymbol, {"fl 59 262401", "fl 59 256"}},
-    {"pasteHoldingAlt", "paste", {XK_Alt_L}, NoSymbol, {"fl 58 524576", "fl 58 256"}},
-    {"enterHoldingNothing", "enter", {}, NoSymbol, {}},
-    {"enterHoldingShift", "enter", {XK_Shift_L}, NoSymbol, {"fl 56 131330", "fl 56 256"}},
-    {"enterHoldingControl", "enter", {XK_Control_L}, NoSymbol, {"fl 59 262401", "fl 59 256"}},
-    {"enterHoldingAlt", "enter", {XK_Alt_L}, NoSymbol, {"fl 58 524576", "fl 58 256"}},
-    {"pastePressingShiftMeanwhile", "paste", {}, XK_Shift_L, {"fl 56 131330", "fl 56 256"}},
-    {"pasteLettingGoOfShiftMeanwhile",
-     "paste",
-     {XK_Shift_L},
-     XK_Shift_L,
-     {"fl 56 131330", "fl 56 256"}},
-    {"enterPressingControlMeanwhile", "enter", {}, XK_Control_L, {"fl 59 262401", "fl 59 256"}},
-    {"enterLettingGoOfControlMeanwhile",
-     "enter",
-     {XK_Control_L},
-     XK_Control_L,
-     {"fl 59 262401", "fl 59 256"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(X11, KeystrokeReports, testing::ValuesIn(kKeystrokeReportCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(X11, KeystrokeReports, testing::ValuesIn(keystroke_reports::cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Keys that overlap (the next pressed before the last is let go), sent
 // faster than the helper reports them: the server has long seen each release
