@@ -377,34 +377,36 @@ void readHotplug(InputThread& input) {
 // A step that presses again a modifier the keystroke let go of for the user.
 enum class Restore : bool { no, yes };
 
-void writeStep(InputThread& input, const LiftStep& step, Restore restore) {
+// Whether the step was written: one that would change nothing is not.
+bool writeStep(InputThread& input, const LiftStep& step, Restore restore) {
   const input_event event{
       .time = {}, .type = EV_KEY, .code = static_cast<__u16>(step.code), .value = step.value};
   if (step.route == Route::posted) {
     writeFrame(input.keyboard.get(), {event});
     input.pipeline.keysDownOn(kPostingDevice).set(step.code, step.value != 0);
-    return;
+    return true;
   }
   Device* device = deviceById(input, step.device);
-  if (device == nullptr) return;
+  if (device == nullptr) return false;
   if (step.route == Route::monitored) {
     // Written to the device itself, so that the compositor sees the change
     // from the device that pressed the key; the helper reads it back as its
     // own. The kernel drops a change that changes nothing, and the user's
     // release read meanwhile must not pass for the helper's.
-    if (keysDown(device->state.get()).test(step.code) == (step.value != 0)) return;
+    if (keysDown(device->state.get()).test(step.code) == (step.value != 0)) return false;
     device->ownWritten =
         device->own.expect({{.code = step.code, .press = step.value != 0, .report = {}}});
     writeFrame(device->fd.get(), {event});
-    return;
+    return true;
   }
   // Pressed again only while the user still holds it.
   if (restore == Restore::yes && step.value != 0 &&
       !keysDown(device->state.get()).test(step.code)) {
-    return;
+    return false;
   }
   writeFrame(device->twin.get(), {event});
   input.pipeline.keysDownOn(step.device).set(step.code, step.value != 0);
+  return true;
 }
 
 std::vector<ModifierHolder> modifierHolders(InputThread& input) {
@@ -431,7 +433,9 @@ void writePosted(InputThread& input, const Output& output) {
   const bool down = key.value != 0;
   if (down) {
     input.lift = liftFor(modifierHolders(input), kPostingDevice, key.code, output.flags);
-    for (const LiftStep& step : input.lift.before) writeStep(input, step, Restore::no);
+    for (const LiftStep& step : input.lift.before) {
+      if (!writeStep(input, step, Restore::no)) skipStep(input.lift, step);
+    }
   }
   // The key goes where the lift went, so that the compositor cannot put it
   // on the wrong side of a modifier change.

@@ -67,4 +67,8 @@ LiftPlan liftFor(const std::vector<ModifierHolder>& holders, int postingDevice, 
   return plan;
 }
 
+void skipStep(LiftPlan& plan, const LiftStep& step) {
+  std::erase(plan.after, LiftStep{step.device, step.route, step.code, 1 - step.value});
+}
+
 }  // namespace platform::evdev

@@ -48,4 +48,9 @@ struct LiftPlan {
 LiftPlan liftFor(const std::vector<ModifierHolder>& holders, int postingDevice, int key,
                  FlagWord wanted);
 
+// A step ahead of the key that was not written, since the device had made
+// that change already (the user let go of the key first): it is not undone
+// behind the key-up either.
+void skipStep(LiftPlan& plan, const LiftStep& step);
+
 }  // namespace platform::evdev

@@ -12,6 +12,9 @@ std::optional<OwnKey> OwnKeys::take(int code, bool press) {
   auto match = expected_.begin();
   while (match != expected_.end() && (match->key.code != code || match->key.press != press)) {
     if (passOver_ == PassOver::presses && !match->key.press) return std::nullopt;
+    // A key's events on one source alternate: one of the other kind still to
+    // come for the same key means this event came before it, from the user.
+    if (match->key.code == code) return std::nullopt;
     ++match;
   }
   if (match == expected_.end()) return std::nullopt;

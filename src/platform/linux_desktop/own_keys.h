@@ -5,7 +5,8 @@
 // A keystroke announces the key events it is about to type, in order; each
 // event read back from the same source is compared with them. An event that
 // changes nothing may be dropped on its way, so an event may match an
-// announced one behind others, which never come.
+// announced one behind others, which never come; never behind one of its
+// own key, since a key's changes on one source alternate.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@ using platform::evdev::liftFor;
 using platform::evdev::LiftStep;
 using platform::evdev::ModifierHolder;
 using platform::evdev::Route;
+using platform::evdev::skipStep;
 
 constexpr int kKeyboard = 1;
 constexpr int kOther = 2;
@@ -107,6 +108,17 @@ TEST(KeystrokeLift, LetsGoOfHeldModifiersWhereTheCompositorSawThemAndTypesThereT
                 (LiftStep{undone.device, undone.route, undone.code, 1 - undone.value}));
     }
   }
+}
+
+// The user let go of Shift before the helper could: Control is still let
+// go of afterwards, and Shift is not pressed again.
+TEST(KeystrokeLift, AStepNotWrittenIsNotUndone) {
+  auto plan = liftFor({holder(kKeyboard, Route::monitored, keys({KEY_LEFTSHIFT, KEY_RIGHTCTRL}))},
+                      kPosting, KEY_ENTER, 0);
+  ASSERT_EQ(plan.before, (std::vector<LiftStep>{{kKeyboard, Route::monitored, KEY_LEFTSHIFT, 0},
+                                                {kKeyboard, Route::monitored, KEY_RIGHTCTRL, 0}}));
+  skipStep(plan, plan.before.front());
+  EXPECT_EQ(plan.after, (std::vector<LiftStep>{{kKeyboard, Route::monitored, KEY_RIGHTCTRL, 1}}));
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ std::vector<OwnKey> pasteDown() {
   return {key(kShift, false), key(kControl, true), v};
 }
 
+// Its undoing: V and Control let go of, Shift pressed again.
+std::vector<OwnKey> pasteUp() {
+  return {key(kV, false), key(kControl, false), key(kShift, true)};
+}
+
 struct Read {
   int code;
   bool press;
@@ -63,11 +68,21 @@ TEST(OwnKeys, TellsTheKeystrokesOwnEventsFromTheUsers) {
       {"where releases may be dropped too, a later event passes over them",
        PassOver::any,
        {{kControl, true, true}, {kShift, false, false}, {kV, true, true}}},
+      {"the user's press read before the release let go of it is not the press again",
+       PassOver::any,
+       {{kShift, true, false},
+        {kShift, false, true},
+        {kControl, true, true},
+        {kV, true, true},
+        {kV, false, true},
+        {kControl, false, true},
+        {kShift, true, true}}},
   };
   for (const OwnKeysCase& c : cases) {
     SCOPED_TRACE(c.name);
     OwnKeys own(c.passOver);
     own.expect(pasteDown());
+    own.expect(pasteUp());
     for (const Read& read : c.reads) {
       SCOPED_TRACE(std::to_string(read.code) + (read.press ? " down" : " up"));
       EXPECT_EQ(own.take(read.code, read.press).has_value(), read.own);
