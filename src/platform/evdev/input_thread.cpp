@@ -75,7 +75,8 @@ std::mutex sharedMutex;
 Mailbox mailbox;                          // guarded by sharedMutex
 std::vector<SharedDevice> sharedDevices;  // guarded by sharedMutex
 UniqueFd wakeFd;
-// How many devices hold each key, as their events read so far say. Written
+// How many devices hold each key, as their events read so far say, the
+// helper's keyboard as its posted keys say. Written
 // by the input thread around the hand-over of each key event.
 std::array<std::atomic<std::uint8_t>, KEY_CNT> heldCount{};
 
@@ -96,6 +97,8 @@ struct InputThread {
   std::vector<SwallowChord> chords;
   std::uint64_t nextTicket = 1;
   LiftPlan lift;
+  // The posted keys down: the helper's keyboard is not read back.
+  KeyBits postedDown;
 };
 
 std::int64_t now() {
@@ -216,10 +219,10 @@ KeyState stateOf(bool down) {
   return down ? KeyState::down : KeyState::up;
 }
 
-void track(Device& device, int code, KeyState state) {
+void track(KeyBits& keys, int code, KeyState state) {
   const bool down = state == KeyState::down;
-  if (device.down.test(code) == down) return;
-  device.down.set(code, down);
+  if (keys.test(code) == down) return;
+  keys.set(code, down);
   if (down) {
     heldCount[code].fetch_add(1);
   } else {
@@ -232,7 +235,7 @@ void track(Device& device, int code, KeyState state) {
 // there: the state covers them.
 void resync(Device& device) {
   const KeyBits now = keysDown(device.fd.get());
-  for (int code = 0; code < KEY_CNT; ++code) track(device, code, stateOf(now.test(code)));
+  for (int code = 0; code < KEY_CNT; ++code) track(device.down, code, stateOf(now.test(code)));
 }
 
 // A frame read from a device, not yet reported.
@@ -259,7 +262,7 @@ void finishFrame(InputThread& input, ReadFrame read) {
     // The helper's own keystroke, written to the device: it changes the
     // device's keys, and is neither reported nor passed on.
     if (key && event.value != 2 && device.own.take(event.code, event.value != 0)) {
-      track(device, event.code, stateOf(event.value != 0));
+      track(device.down, event.code, stateOf(event.value != 0));
       continue;
     }
     const std::size_t index = frame.events.size();
@@ -269,7 +272,7 @@ void finishFrame(InputThread& input, ReadFrame read) {
     // thread counts a release still in the hand-over as down, so it never
     // finds a key up while an event it has been handed holds it down, even
     // when one frame brings that key and the next.
-    if (key && event.value != 0) track(device, event.code, KeyState::down);
+    if (key && event.value != 0) track(device.down, event.code, KeyState::down);
     auto report = input.translator.translate(event.type, event.code, event.value);
     if (report && !reporting(input)) {
       unseen = true;
@@ -279,7 +282,7 @@ void finishFrame(InputThread& input, ReadFrame read) {
       }
       hand(input, *report);
     }
-    if (key && event.value == 0) track(device, event.code, KeyState::up);
+    if (key && event.value == 0) track(device.down, event.code, KeyState::up);
   }
   // Unreported: the tap may have caught up with the switch-off before these
   // came, and must hear of them too, or it would miss their key changes.
@@ -353,7 +356,7 @@ void addDevice(InputThread& input, const std::string& path) {
 
 void removeDevice(InputThread& input, int id) {
   if (Device* device = deviceById(input, id)) {
-    for (int code = 0; code < KEY_CNT; ++code) track(*device, code, KeyState::up);
+    for (int code = 0; code < KEY_CNT; ++code) track(device->down, code, KeyState::up);
   }
   std::erase_if(input.devices, [id](const SharedDevice& device) { return device->id == id; });
   input.pipeline.forgetDevice(id);
@@ -459,6 +462,9 @@ void post(InputThread& input, const PostRequest& request) {
               .tickets = {0},
               .deadline = now() + std::chrono::nanoseconds(kVerdictWait).count(),
               .flags = request.flags};
+  // Counted as the user's keys are, so that the tap finds the keystroke's key
+  // down between its two halves.
+  if (request.down) track(input.postedDown, *code, KeyState::down);
   if (reporting(input)) {
     linux_desktop::InputEvent report{.type = request.down ? kEventKeyDown : kEventKeyUp,
                                      .keyCode = request.key,
@@ -468,6 +474,7 @@ void post(InputThread& input, const PostRequest& request) {
       report.ticket = frame.tickets[0] = input.nextTicket++;
     hand(input, report);
   }
+  if (!request.down) track(input.postedDown, *code, KeyState::up);
   pushFrame(input, std::move(frame));
 }
 
