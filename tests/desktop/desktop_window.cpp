@@ -84,6 +84,12 @@ std::vector<std::string> zenityEntry(std::string_view title) {
   return {"/usr/bin/zenity", "--entry", "--title=" + std::string(title), "--text=Type here:"};
 }
 
+std::vector<std::string> clipboardServing(std::string_view text) {
+  return {"/bin/sh", "-c",
+          "printf %s \"$1\" | exec xclip -quiet -selection clipboard -loops 0 2>&1", "clipboard",
+          std::string(text)};
+}
+
 DesktopWindow::DesktopWindow(std::vector<std::string> argv) {
   start(std::move(argv));
 }

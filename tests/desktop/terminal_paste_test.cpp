@@ -78,10 +78,7 @@ TEST_P(TerminalPaste, RunsAtTheShellsPrompt) {
   const std::filesystem::path prompted = scratch.path() / "prompted";
   const std::filesystem::path ran = scratch.path() / "ran";
   const std::string pasted = "echo pasted > " + ran.string();
-  // xclip owns the clipboard and serves it until the desktop ends.
-  DesktopWindow clipboard(
-      {"/bin/sh", "-c", "printf %s \"$1\" | exec xclip -quiet -selection clipboard -loops 0 2>&1",
-       "clipboard", pasted});
+  DesktopWindow clipboard(clipboardServing(pasted));
   ASSERT_TRUE(clipboard.waitFor(eventIs("output")));
   // First the helper, which tells applications that start later to expose
   // themselves (Qt does so only then).
