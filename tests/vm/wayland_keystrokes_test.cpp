@@ -90,6 +90,9 @@ class WaylandDesktop : public testing::Environment {
     ASSERT_TRUE(within(30s, [&] { return ::stat("/run/seatd.sock", &socket) == 0; }))
         << "seatd did not start: " << contentsOf("/tmp/seatd.out");
     // cage refuses to run as root; its runtime directory is its user's.
+    // WLR_LIBINPUT_NO_DEVICES stays unset: with it, the devices wlroots
+    // opened at start reached the seat only with the next input event, and
+    // the first window saw a seat without a keyboard and never got focus.
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ASSERT_EQ(::mkdir(kRuntimeDirectory, 0700), 0);
@@ -240,15 +243,18 @@ void skipToMarker(HelperProcess& helper) {
   linesThrough(helper, kMarkerLine);
 }
 
+enum class Command : bool { paste, enter };
+
 struct Keystroke {
-  bool paste;
+  Command command;
   std::string text;  // what the entry holds afterwards
 };
 
 // Sends the command and checks what the window got: the key once, with
 // exactly its own modifiers, and its effect.
 void typeAndCheck(DesktopWindow& window, HelperProcess& helper, const Keystroke& keystroke) {
-  if (keystroke.paste) {
+  const bool paste = keystroke.command == Command::paste;
+  if (paste) {
     ASSERT_TRUE(window.command({{"command", "set-text"}, {"widget", "entry"}, {"text", ""}}));
     ASSERT_TRUE(window.command({{"command", "set-clipboard"}, {"text", keystroke.text}}));
   } else {
@@ -256,8 +262,8 @@ void typeAndCheck(DesktopWindow& window, HelperProcess& helper, const Keystroke&
         window.command({{"command", "set-text"}, {"widget", "entry"}, {"text", keystroke.text}}));
   }
   const std::size_t mark = window.events().size();
-  helper.sendLine(keystroke.paste ? "paste" : "enter");
-  if (keystroke.paste) {
+  helper.sendLine(paste ? "paste" : "enter");
+  if (paste) {
     EXPECT_TRUE(window.waitFor(textIs("entry", keystroke.text), 20s))
         << describe(window.events(), mark);
   } else {
@@ -267,45 +273,45 @@ void typeAndCheck(DesktopWindow& window, HelperProcess& helper, const Keystroke&
       EXPECT_EQ((*activated)["text"], keystroke.text);
     }
   }
-  const int key = keystroke.paste ? KEY_V : KEY_ENTER;
+  const int key = paste ? KEY_V : KEY_ENTER;
   int presses = 0;
   for (std::size_t at = mark; at < window.events().size(); ++at) {
     const Json& event = window.events()[at];
     if (!keyPressOf(key)(event)) continue;
     ++presses;
-    EXPECT_EQ(event.value("state", 0u) & kModifierMask, keystroke.paste ? kControlMask : 0u)
-        << event.dump();
+    EXPECT_EQ(event.value("state", 0u) & kModifierMask, paste ? kControlMask : 0u) << event.dump();
   }
   EXPECT_EQ(presses, 1) << describe(window.events(), mark);
 }
 
 struct WaylandCase {
   const char* name;
-  bool paste;
+  Command command;
   std::vector<int> held;  // kernel codes the user holds on the keyboard, in order
 };
 
 TEST(Wayland, KeystrokesWhileTheUserHoldsModifiersCarryTheirOwnModifiersAndLeaveNoKeyDown) {
   const std::vector<WaylandCase> cases = {
-      {"paste holding nothing", true, {}},
-      {"paste holding Shift", true, {KEY_LEFTSHIFT}},
-      {"paste holding Control", true, {KEY_LEFTCTRL}},
-      {"paste holding Alt", true, {KEY_LEFTALT}},
-      {"paste holding Super", true, {KEY_LEFTMETA}},
-      {"paste holding Shift and Control", true, {KEY_LEFTSHIFT, KEY_LEFTCTRL}},
-      {"enter holding nothing", false, {}},
-      {"enter holding Shift", false, {KEY_LEFTSHIFT}},
-      {"enter holding Control", false, {KEY_LEFTCTRL}},
-      {"enter holding Alt", false, {KEY_LEFTALT}},
-      {"enter holding Super", false, {KEY_LEFTMETA}},
-      {"enter holding Shift and Control", false, {KEY_LEFTSHIFT, KEY_LEFTCTRL}},
+      {"paste holding nothing", Command::paste, {}},
+      {"paste holding Shift", Command::paste, {KEY_LEFTSHIFT}},
+      {"paste holding Control", Command::paste, {KEY_LEFTCTRL}},
+      {"paste holding Alt", Command::paste, {KEY_LEFTALT}},
+      {"paste holding Super", Command::paste, {KEY_LEFTMETA}},
+      {"paste holding Shift and Control", Command::paste, {KEY_LEFTSHIFT, KEY_LEFTCTRL}},
+      {"enter holding nothing", Command::enter, {}},
+      {"enter holding Shift", Command::enter, {KEY_LEFTSHIFT}},
+      {"enter holding Control", Command::enter, {KEY_LEFTCTRL}},
+      {"enter holding Alt", Command::enter, {KEY_LEFTALT}},
+      {"enter holding Super", Command::enter, {KEY_LEFTMETA}},
+      {"enter holding Shift and Control", Command::enter, {KEY_LEFTSHIFT, KEY_LEFTCTRL}},
   };
   DesktopWindow window(
       {"/usr/bin/python3", DESKTOP_WINDOWS_DIR "/gtk3_window.py", "Wayland keystrokes"});
   ASSERT_TRUE(window.waitFor(eventIs("ready"), 90s))
       << describe(window.events()) << WaylandDesktop::compositorLog();
-  // A key from the user's keyboard first: the window owns the clipboard only
-  // with the serial of an input event.
+  // A key from the user's keyboard first: the way to the window is open, and
+  // the window has the serial of an input event, which a Wayland client
+  // needs to own the clipboard.
   ASSERT_TRUE(keyReachesWindow(window, kProbeKey)) << WaylandDesktop::compositorLog();
   HelperProcess helper({.controlled = false, .executable = DESKTOP_HELPER_PATH});
   ASSERT_EQ(helper.nextLine(kLineTimeout), "ready");
@@ -334,10 +340,11 @@ TEST(Wayland, KeystrokesWhileTheUserHoldsModifiersCarryTheirOwnModifiersAndLeave
         userPresses.push_back(flagLine(code, held));
         ASSERT_TRUE(window.waitFor(keyPressOf(code), 20s)) << describe(window.events());
       }
-      typeAndCheck(window, helper, {c.paste, "pasted " + std::to_string(round)});
-      const std::string ownUp = c.paste ? "ku 9" : "ku 36";
-      const std::string ownDown =
-          c.paste ? "kd 9 " + std::to_string(flagsOf({KEY_LEFTCTRL})) : "kd 36 256";
+      typeAndCheck(window, helper, {c.command, "pasted " + std::to_string(round)});
+      const std::string ownUp = c.command == Command::paste ? "ku 9" : "ku 36";
+      const std::string ownDown = c.command == Command::paste
+                                      ? "kd 9 " + std::to_string(flagsOf({KEY_LEFTCTRL}))
+                                      : "kd 36 256";
       std::vector<std::string> expected = userPresses;
       expected.insert(expected.end(), {ownDown, ownUp});
       EXPECT_EQ(linesThrough(helper, ownUp), expected);
@@ -358,7 +365,7 @@ TEST(Wayland, KeystrokesWhileTheUserHoldsModifiersCarryTheirOwnModifiersAndLeave
           << testing::PrintToString(kernelKeysDown());
       // The compositor lets go of them too: the next paste carries Control
       // alone.
-      typeAndCheck(window, helper, {true, "then " + std::to_string(round)});
+      typeAndCheck(window, helper, {Command::paste, "then " + std::to_string(round)});
       userReleases.insert(userReleases.end(),
                           {"kd 9 " + std::to_string(flagsOf({KEY_LEFTCTRL})), "ku 9"});
       EXPECT_EQ(linesThrough(helper, "ku 9"), userReleases);
