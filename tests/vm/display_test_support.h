@@ -17,7 +17,8 @@
 #include "helper_process.h"
 #include "platform/json.h"
 
-// Starts argv[0] with arguments argv, its output to the file log.
+// Starts the program at the path argv[0] with arguments argv, its output to
+// the file log.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& log);
 
 // Ends each process started (a pid above 0) with SIGTERM and reaps it, in

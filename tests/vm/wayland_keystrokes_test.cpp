@@ -80,11 +80,11 @@ class WaylandDesktop : public testing::Environment {
 
   void SetUp() override {
     udev_ = spawn({"/lib/systemd/systemd-udevd"}, "/tmp/udevd.out");
-    run({"udevadm", "trigger", "--action=add"});
-    run({"udevadm", "settle", "--timeout=30"});
+    run({"/usr/bin/udevadm", "trigger", "--action=add"});
+    run({"/usr/bin/udevadm", "settle", "--timeout=30"});
     keyboard_ = new FakeHardware(HardwareKind::keyboard, "user keyboard");
-    run({"udevadm", "settle", "--timeout=30"});
-    seatd_ = spawn({"env", "SEATD_VTBOUND=0", "seatd", "-u", "nobody", "-g", "nogroup"},
+    run({"/usr/bin/udevadm", "settle", "--timeout=30"});
+    seatd_ = spawn({"/usr/bin/env", "SEATD_VTBOUND=0", "seatd", "-u", "nobody", "-g", "nogroup"},
                    "/tmp/seatd.out");
     struct stat socket {};
     ASSERT_TRUE(within(30s, [&] { return ::stat("/run/seatd.sock", &socket) == 0; }))
@@ -98,7 +98,7 @@ class WaylandDesktop : public testing::Environment {
     ASSERT_EQ(::mkdir(kRuntimeDirectory, 0700), 0);
     ASSERT_EQ(::chown(kRuntimeDirectory, nobody->pw_uid, nobody->pw_gid), 0);
     cage_ = spawn(
-        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env",
+        {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env",
          std::string("XDG_RUNTIME_DIR=") + kRuntimeDirectory, "WLR_BACKENDS=headless,libinput",
          "WLR_RENDERER=pixman", "LIBSEAT_BACKEND=seatd", "cage", "--", "sleep", "100000"},
         "/tmp/cage.out");

@@ -85,12 +85,12 @@ Section "ServerLayout"
   InputDevice "keyboard" "CoreKeyboard"
 EndSection
 )";
-    xorg_ = spawn({"Xorg", ":0", "-config", "/tmp/xorg.conf", "-nolisten", "tcp", "-noreset", "vt7",
-                   "-novtswitch", "-logfile", "/tmp/Xorg.0.log"},
+    xorg_ = spawn({"/usr/bin/Xorg", ":0", "-config", "/tmp/xorg.conf", "-nolisten", "tcp",
+                   "-noreset", "vt7", "-novtswitch", "-logfile", "/tmp/Xorg.0.log"},
                   "/tmp/xorg.out");
     ::setenv("DISPLAY", ":0", 1);
     ASSERT_TRUE(within(60s, [] { return openDisplay() != nullptr; })) << "Xorg did not start";
-    openbox_ = spawn({"openbox", "--sm-disable"}, "/tmp/openbox.out");
+    openbox_ = spawn({"/usr/bin/openbox", "--sm-disable"}, "/tmp/openbox.out");
     ASSERT_TRUE(within(30s, [] { return DesktopState().windowManagerRunning(); }))
         << "openbox did not start";
   }
