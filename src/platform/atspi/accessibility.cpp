@@ -174,6 +174,10 @@ bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
   gchar* raw = atspi_text_get_text(text, 0, count, textError.out());
   const std::unique_ptr<gchar, decltype(&g_free)> owned(raw, g_free);
   if (textError || raw == nullptr) return false;
+  // A terminal's text changes all the time, but a count off by a screen's
+  // padding is a caret that would land anywhere: no field rather than a
+  // wrong one.
+  if (element.role == ATSPI_ROLE_TERMINAL && !atspi::countMatches(count, raw)) return false;
   element.richSelection.reset();
   // Rich text is read again whole: its selection may lie in another element.
   if (element.role && (*element.role == ATSPI_ROLE_PARAGRAPH ||
