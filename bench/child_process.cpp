@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,7 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "spawn_child.h"
 
 namespace {
 
@@ -84,38 +83,26 @@ ChildProcess::ChildProcess(const char* path, const ChildOptions& options) {
     throw std::runtime_error("cannot create the control socket");
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (options.controlled) posix_spawn_file_actions_adddup2(&actions, sockets[1], 3);
-  posix_spawn_file_actions_addclosefrom_np(&actions, options.controlled ? 4 : 3);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> argv = {const_cast<char*>(path)};
-  for (const std::string& argument : options.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  const int spawned = ::posix_spawn(&pid_, path, &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  std::vector<std::string> argv = {path};
+  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  const Spawned spawned = spawnChild(
+      argv,
+      [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (options.controlled) posix_spawn_file_actions_adddup2(&actions, sockets[1], 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, options.controlled ? 4 : 3);
+      },
+      ProcessGroup::parents);
+  pid_ = spawned.pid;
   ::close(input[0]);
   ::close(output[1]);
   if (sockets[1] >= 0) ::close(sockets[1]);
   input_ = input[1];
   output_ = output[0];
   control_ = sockets[0];
-  if (spawned != 0) pid_ = -1;
-  check(spawned, path);
+  check(spawned.error, path);
   ::fcntl(input_, F_SETFL, O_NONBLOCK);
 
   if (!options.controlled) return;

@@ -243,7 +243,7 @@ const std::vector<Application>& applications() {
       {.name = "konsole",
        .display = "Konsole",
        .package = "konsole",
-       .field = FieldKind::terminal,
+       .field = FieldKind::terminalWithoutField,
        .argv = konsole,
        .title = "",
        .app = {{"name", "konsole"}},

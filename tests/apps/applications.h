@@ -15,7 +15,14 @@
 enum class FieldKind {
   document,  // kDocument, with the caret somewhere in it
   terminal,  // a shell's prompt "$ "
+  // A shell's prompt in a terminal whose offsets count a grid of padded rows
+  // its text leaves out: the helper gives no field there.
+  terminalWithoutField,
 };
+
+inline bool isTerminal(FieldKind kind) {
+  return kind == FieldKind::terminal || kind == FieldKind::terminalWithoutField;
+}
 
 // Where the application's files go: a fresh directory of the run's own.
 struct Workspace {

@@ -137,6 +137,22 @@ bool hasField(const Json& reply) {
   return reply.contains("field");
 }
 
+// Whether "app" in reply names application.
+bool namesApplication(const Json& reply, const Application& application) {
+  const Json named = reply.value("app", Json());
+  for (const auto& [key, value] : application.app.items()) {
+    if (!named.is_object() || named.value(key, Json()) != value) return false;
+  }
+  return true;
+}
+
+// Whether the helper reads what it can of application's focused text: the
+// field, or where it gives none, the application in front.
+bool readsApplication(const Json& reply, const Application& application) {
+  return application.field == FieldKind::terminalWithoutField ? namesApplication(reply, application)
+                                                              : hasField(reply);
+}
+
 std::string tempDir() {
   std::string pattern = std::filesystem::temp_directory_path() / "matrix-XXXXXX";
   return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
@@ -218,12 +234,11 @@ class Session {
   // AT-SPI, and has the focus once the helper reads it (bounded: on an
   // application the helper cannot read, the checks say so).
   void waitUntilLoaded() {
-    const std::string text =
-        application_.field == FieldKind::terminal ? "$ " : "Gamma line at the end";
+    const std::string text = isTerminal(application_.field) ? "$ " : "Gamma line at the end";
     const auto end = Clock::now() + kLoadTimeout;
     bool shown = false, read = false;
     while (!(shown && read) && Clock::now() < end) {
-      read = read || hasField(helper_->context().value_or(Json()));
+      read = read || readsApplication(helper_->context().value_or(Json()), application_);
       shown = shown || probe_.anyTextHolds(windowPid_, text);
       if (!(shown && read)) std::this_thread::sleep_for(kWalkPoll);
     }
@@ -335,7 +350,7 @@ class Matrix : public testing::TestWithParam<Application> {
   // Back at the first field with nothing half-typed: a terminal gets a fresh
   // prompt, the page and the Qt window give their first field the focus.
   void startOver() {
-    if (app().field == FieldKind::terminal) {
+    if (isTerminal(app().field)) {
       chord(XK_Control_L, XK_c);
     } else {
       user().tap(XK_Escape);
@@ -482,7 +497,12 @@ TEST_P(Matrix, AccessibilityIsOnBeforeTheApplicationStarts) {
 TEST_P(Matrix, Context) {
   startOver();
   Json reply;
-  if (app().field == FieldKind::terminal) {
+  if (app().field == FieldKind::terminalWithoutField) {
+    user().type(kTyped);
+    ASSERT_TRUE(showsText("$ " + kTyped)) << "the typed text never showed";
+    reply = helper().contextWhen([&](const Json& r) { return namesApplication(r, app()); });
+    EXPECT_FALSE(hasField(reply)) << reply.dump();
+  } else if (app().field == FieldKind::terminal) {
     user().type(kTyped);
     reply = helper().contextWhen([](const Json& r) {
       const Json f = fieldOf(r);
@@ -523,7 +543,7 @@ TEST_P(Matrix, Context) {
 }
 
 TEST_P(Matrix, Selection) {
-  if (app().field == FieldKind::terminal) GTEST_SKIP() << "a terminal selects with the pointer";
+  if (isTerminal(app().field)) GTEST_SKIP() << "a terminal selects with the pointer";
   startOver();
   chord(XK_Control_L, XK_Home);
   const auto atStart = caretWhen([](const std::optional<Caret>& c) {
@@ -567,6 +587,7 @@ TEST_P(Matrix, PasswordFieldIsNeverRead) {
 }
 
 TEST_P(Matrix, WatchLearnsACorrection) {
+  if (app().field == FieldKind::terminalWithoutField) GTEST_SKIP() << "no field to watch";
   startOver();
   if (app().field == FieldKind::terminal) {
     expectWatchLearns("echo ", Typing::blind);

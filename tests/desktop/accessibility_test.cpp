@@ -389,10 +389,7 @@ class PasteThenEnter : public testing::TestWithParam<ToolkitCase> {};
 
 TEST_P(PasteThenEnter, SubmitsThePastedText) {
   const std::string pasted = "pasted by the helper";
-  // xclip owns the clipboard and serves it until the desktop ends.
-  DesktopWindow clipboard(
-      {"/bin/sh", "-c", "printf %s \"$1\" | exec xclip -quiet -selection clipboard -loops 0 2>&1",
-       "clipboard", pasted});
+  DesktopWindow clipboard(clipboardServing(pasted));
   ASSERT_TRUE(clipboard.waitFor(eventIs("output")));
   DesktopWindow window(GetParam().toolkit, "Paste");
   ASSERT_TRUE(window.ready());

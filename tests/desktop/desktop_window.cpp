@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "spawn_child.h"
+
 #include "desktop_state.h"
 #include "fake_user.h"
-
-extern char** environ;
 
 using platform::Json;
 
@@ -84,6 +83,12 @@ std::vector<std::string> zenityEntry(std::string_view title) {
   return {"/usr/bin/zenity", "--entry", "--title=" + std::string(title), "--text=Type here:"};
 }
 
+std::vector<std::string> clipboardServing(std::string_view text) {
+  return {"/bin/sh", "-c",
+          "printf %s \"$1\" | exec xclip -quiet -selection clipboard -loops 0 2>&1", "clipboard",
+          std::string(text)};
+}
+
 DesktopWindow::DesktopWindow(std::vector<std::string> argv) {
   start(std::move(argv));
 }
@@ -96,31 +101,20 @@ void DesktopWindow::start(std::vector<std::string> argv) {
     ADD_FAILURE() << "cannot create pipes";
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  const int error = ::posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const Spawned spawned = spawnChild(
+      argv,
+      [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+      },
+      ProcessGroup::parents);
+  pid_ = spawned.pid;
   ::close(input[0]);
   ::close(output[1]);
   stdin_ = input[1];
   stdout_ = output[0];
-  if (error != 0) {
-    pid_ = -1;
-    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(error);
+  if (spawned.error != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned.error);
   }
 }
 

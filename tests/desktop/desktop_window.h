@@ -39,6 +39,10 @@ EventPredicate textIs(std::string_view widget, std::string_view text);
 
 class FakeUser;
 
+// xclip owning the CLIPBOARD with text and serving it until the desktop
+// ends; it says "output" once it waits for requests.
+std::vector<std::string> clipboardServing(std::string_view text);
+
 // zenity's entry dialog titled title: a GTK 3 program nobody here wrote,
 // exposed over AT-SPI. It prints the entry's text when the user presses Return,
 // then exits with 0.

@@ -39,6 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
                     UnitCase{"CountOfAChangedTextIsCodePoints", kMixed, 8, TextUnit::codePoint}),
     [](const testing::TestParamInfo<UnitCase>& info) { return info.param.name; });
 
+struct CountCase {
+  const char* name;
+  std::string text;
+  std::int64_t characterCount;
+  bool expected;
+};
+
+class CountMatches : public testing::TestWithParam<CountCase> {};
+
+TEST_P(CountMatches, OnlyALengthOfTheTextInEitherUnit) {
+  EXPECT_EQ(platform::atspi::countMatches(GetParam().characterCount, GetParam().text),
+            GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CountMatches,
+    testing::Values(CountCase{"Ascii", "$ ls\n", 5, true}, CountCase{"CodePoints", kMixed, 5, true},
+                    CountCase{"Utf16Units", kMixed, 6, true},
+                    CountCase{"Bytes", kMixed, static_cast<std::int64_t>(kMixed.size()), false},
+                    CountCase{"PaddedGridOfTwoRows", "$ ls\n$ \n", 2 * 80, false},
+                    CountCase{"EmptyText", "", 0, true}),
+    [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
 struct OffsetCase {
   const char* name;
   std::string text;

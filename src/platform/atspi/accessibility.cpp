@@ -167,7 +167,11 @@ Copied copyFromApplication(Element& application, pid_t pid, const std::string& a
 
 // Keeps raw, the whole text read, for the selection's offsets; rich text is
 // read whole again, as its selection may lie in another element.
-void keepText(Element& element, std::string raw, gint count, Clock::time_point deadline) {
+bool keepText(Element& element, std::string raw, gint count, Clock::time_point deadline) {
+  // A terminal's text changes all the time, but a count off by a screen's
+  // padding is a caret that would land anywhere: no field rather than a
+  // wrong one.
+  if (element.role == ATSPI_ROLE_TERMINAL && !atspi::countMatches(count, raw)) return false;
   element.richSelection.reset();
   if (element.role && (*element.role == ATSPI_ROLE_PARAGRAPH ||
                        std::string_view(raw).find(kEmbeddedObjectUtf8) != std::string_view::npos)) {
@@ -176,11 +180,12 @@ void keepText(Element& element, std::string raw, gint count, Clock::time_point d
       element.text = std::make_shared<const std::string>(std::move(rich->text));
       element.characterCount = atspi::lengthsOf(*element.text).utf16;
       element.richSelection = rich->selection;
-      return;
+      return true;
     }
   }
   element.text = std::make_shared<const std::string>(std::move(raw));
   element.characterCount = count;
+  return true;
 }
 
 // The text from 0 to count: GTK 4 answers an end of -1 with nothing.
@@ -199,9 +204,7 @@ bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
   const gint count = atspi_text_get_character_count(text, countError.out());
   if (countError) return false;
   std::optional<std::string> raw = textUpTo(text, count, deadline);
-  if (!raw) return false;
-  keepText(element, std::move(*raw), count, deadline);
-  return true;
+  return raw && keepText(element, std::move(*raw), count, deadline);
 }
 
 // The range from start to end, in the toolkit's unit of the text last read,
@@ -243,11 +246,15 @@ std::optional<Copied> readTextAndSelection(Element& element, AtspiText* text,
                                            Clock::time_point deadline) {
   atspi::FieldReading reading = atspi::fieldReadingOf(element.accessible.get(), deadline);
   if (!reading.characterCount || !reading.text) return std::nullopt;
-  if (reading.text->empty() && *reading.characterCount > 0) {
+  // GTK 4 answers an end of -1 with nothing, Konsole with less than its
+  // count: then the text is asked up to the count, as a lone read does.
+  if (!atspi::countMatches(*reading.characterCount, *reading.text)) {
     reading.text = textUpTo(text, *reading.characterCount, deadline);
     if (!reading.text) return std::nullopt;
   }
-  keepText(element, std::move(*reading.text), *reading.characterCount, deadline);
+  if (!keepText(element, std::move(*reading.text), *reading.characterCount, deadline)) {
+    return std::nullopt;
+  }
   Copied result{kAxErrorSuccess, {}, element.text, element.richSelection};
   if (element.richSelection) return result;
   const auto& selection = reading.selection;

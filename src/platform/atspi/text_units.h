@@ -57,6 +57,14 @@ inline TextUnit unitOf(std::int64_t characterCount, std::string_view utf8) {
              : TextUnit::codePoint;
 }
 
+// Whether characterCount is the length of utf8 in either unit. A terminal
+// that counts more lays its offsets out on a grid of padded rows its text
+// leaves out (Konsole), so they index nothing in the text it gives.
+inline bool countMatches(std::int64_t characterCount, std::string_view utf8) {
+  const TextLengths lengths = lengthsOf(utf8);
+  return characterCount == lengths.codePoints || characterCount == lengths.utf16;
+}
+
 // The UTF-16 offset of offset, counted in unit, within text. An offset past the
 // end keeps its distance from the end; a negative one is returned as it is.
 inline std::int64_t toUtf16(std::string_view utf8, std::int64_t offset, TextUnit unit) {
