@@ -34,6 +34,7 @@
 
 #include "desktop_state.h"
 #include "desktop_window.h"
+#include "display_test_support.h"
 #include "fake_hardware.h"
 #include "helper_process.h"
 #include "x_handles.h"
@@ -45,32 +46,6 @@ using platform::Json;
 
 constexpr auto kLineTimeout = 20s;
 constexpr int kXKeycodeOffset = 8;
-
-pid_t spawn(const std::vector<std::string>& argv, const std::string& log) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Waits at most timeout for done, looking every 50 ms: what a real X server
-// does with a key takes its time, and nothing tells when it is done.
-bool within(std::chrono::milliseconds timeout, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // Xorg on a dummy screen, with the uinput keyboard as its core keyboard
 // through the evdev driver, and openbox; for the whole test program.
@@ -110,23 +85,17 @@ Section "ServerLayout"
   InputDevice "keyboard" "CoreKeyboard"
 EndSection
 )";
-    xorg_ = spawn({"Xorg", ":0", "-config", "/tmp/xorg.conf", "-nolisten", "tcp", "-noreset", "vt7",
-                   "-novtswitch", "-logfile", "/tmp/Xorg.0.log"},
+    xorg_ = spawn({"/usr/bin/Xorg", ":0", "-config", "/tmp/xorg.conf", "-nolisten", "tcp",
+                   "-noreset", "vt7", "-novtswitch", "-logfile", "/tmp/Xorg.0.log"},
                   "/tmp/xorg.out");
     ::setenv("DISPLAY", ":0", 1);
     ASSERT_TRUE(within(60s, [] { return openDisplay() != nullptr; })) << "Xorg did not start";
-    openbox_ = spawn({"openbox", "--sm-disable"}, "/tmp/openbox.out");
+    openbox_ = spawn({"/usr/bin/openbox", "--sm-disable"}, "/tmp/openbox.out");
     ASSERT_TRUE(within(30s, [] { return DesktopState().windowManagerRunning(); }))
         << "openbox did not start";
   }
 
-  void TearDown() override {
-    for (const pid_t pid : {openbox_, xorg_}) {
-      if (pid <= 0) continue;
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
+  void TearDown() override { stopProcesses({openbox_, xorg_}); }
 
  private:
   static inline FakeHardware* keyboard_ = nullptr;
@@ -201,29 +170,12 @@ struct XorgCase {
   std::vector<int> held;  // kernel codes the user holds on the keyboard
 };
 
-std::string describe(const std::vector<Json>& events) {
-  std::string text;
-  for (const Json& event : events) text += event.dump() + "\n";
-  return text;
-}
-
 // Pastes and waits until the entry holds exactly text.
 void pasteInto(DesktopWindow& window, HelperProcess& helper, const std::string& text) {
   ASSERT_TRUE(window.command({{"command", "set-text"}, {"widget", "entry"}, {"text", ""}}));
   const auto owner = clipboardOwner(text);
   helper.sendLine("paste");
   EXPECT_TRUE(window.waitFor(textIs("entry", text), 20s)) << describe(window.events());
-}
-
-// The lines up to the helper's report of a keystroke's key-up.
-std::vector<std::string> linesThrough(HelperProcess& helper, std::string_view last) {
-  std::vector<std::string> lines;
-  while (auto line = helper.nextLine(kLineTimeout)) {
-    lines.push_back(*line);
-    if (*line == last) return lines;
-  }
-  ADD_FAILURE() << "no \"" << last << "\" after " << testing::PrintToString(lines);
-  return lines;
 }
 
 TEST(Xorg, KeystrokesWhileTheUserHoldsModifiersOnAKeyboardLeaveNoKeyDownAnywhere) {

@@ -80,6 +80,9 @@ class Window(Gtk.Window):
         if kind == "quit":
             self.destroy()
             return
+        if kind == "set-clipboard":
+            Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(command["text"], -1)
+            return
         widget = self.widgets[command["widget"]]
         if kind == "focus":
             widget.grab_focus()

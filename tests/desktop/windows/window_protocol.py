@@ -14,6 +14,8 @@ Commands arrive on standard input, one JSON object a line:
   {"command": "focus", "widget": W}
   {"command": "set-text", "widget": W, "text": T}
   {"command": "select", "widget": W, "caret": C, "anchor": A}  (anchor optional)
+  {"command": "set-clipboard", "text": T}  (GTK 3 only; under Wayland after
+   a key reached the window, which owns the clipboard only with its serial)
   {"command": "quit"}
 W is "entry", "password" or "text"; offsets count characters (code points).
 Each command is answered with {"event": "done", "command": ...} once carried
