@@ -7,14 +7,22 @@
 // Browsers are measured in the page's rich editor, the others in their
 // document or at their prompt, with the caret at the end. After the
 // benchmarks it prints one Markdown row: application, paragraphs, the two
-// medians, their ratio, and how many replies lacked the field.
+// medians, their ratio, the D-Bus calls the helper sent per "context"
+// (median), and how many replies lacked the field. The calls are counted
+// inside the helper by bus_call_counter, preloaded into it alone: libatspi
+// talks to most applications over direct connections that no monitor on the
+// accessibility bus sees.
 //
 // Threads: one; every child is read on the benchmark thread.
 #include <benchmark/benchmark.h>
 
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +52,50 @@ using Clock = std::chrono::steady_clock;
 struct Measured {
   std::vector<double> contextMs;
   std::vector<double> stateMs;
+  std::vector<double> calls;
   int withoutField = 0;
+};
+
+// The count of D-Bus calls the helper sends, in a file it maps as well. From
+// construction until passedOn, a process started gets the counter preloaded.
+class CallCounter {
+ public:
+  CallCounter() {
+    std::string pattern = std::filesystem::temp_directory_path() / "bus-calls-XXXXXX";
+    const int file = ::mkstemp(pattern.data());
+    if (file < 0) fail("no file for the call counter");
+    path_ = pattern;
+    void* mapped =
+        ::ftruncate(file, sizeof(std::int64_t)) == 0
+            ? ::mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
+            : MAP_FAILED;
+    ::close(file);
+    if (mapped == MAP_FAILED) fail("cannot map the call counter");
+    count_ = static_cast<std::int64_t*>(mapped);
+    ::setenv("BUS_CALL_COUNTER_FILE", path_.c_str(), 1);
+    ::setenv("LD_PRELOAD", BUS_CALL_COUNTER_PATH, 1);
+  }
+  CallCounter(const CallCounter&) = delete;
+  CallCounter& operator=(const CallCounter&) = delete;
+  ~CallCounter() {
+    passedOn();
+    ::munmap(count_, sizeof(std::int64_t));
+    ::unlink(path_.c_str());
+  }
+
+  // Processes started from now on are not counted.
+  void passedOn() {
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("BUS_CALL_COUNTER_FILE");
+  }
+
+  std::int64_t calls() const {
+    return std::atomic_ref<std::int64_t>(*count_).load(std::memory_order_relaxed);
+  }
+
+ private:
+  std::string path_;
+  std::int64_t* count_ = nullptr;
 };
 
 // The helper, then the application with its document, the caret at the end
@@ -58,6 +109,7 @@ class Bench {
     workspace_.dir = pattern;
     workspace_.fillerParagraphs = paragraphs;
     if (!prepare(application, workspace_)) fail("cannot prepare " + workspace_.dir);
+    counter_.passedOn();
     if (helper_.readLine() != "ready") fail("the helper did not say ready");
     for (const auto end = Clock::now() + 5s;
          !AccessibilityProbe::busEnabled().value_or(false) && Clock::now() < end;) {
@@ -104,6 +156,7 @@ class Bench {
   }
 
   bool askState() { return probe_.askFocusedState(); }
+  std::int64_t calls() const { return counter_.calls(); }
   Measured& measured() { return measured_; }
 
  private:
@@ -117,6 +170,7 @@ class Bench {
 
   const Application& application_;
   Workspace workspace_;
+  CallCounter counter_;
   ChildProcess helper_;
   std::unique_ptr<AppProcess> app_;
   AccessibilityProbe probe_;
@@ -133,10 +187,12 @@ double millisecondsSince(Clock::time_point start) {
 
 void BM_Context(benchmark::State& state) {
   for (auto _ : state) {
+    const std::int64_t callsBefore = bench->calls();
     const auto start = Clock::now();
     if (!bench->context()) ++bench->measured().withoutField;
     const double ms = millisecondsSince(start);
     bench->measured().contextMs.push_back(ms);
+    bench->measured().calls.push_back(static_cast<double>(bench->calls() - callsBefore));
     state.SetIterationTime(ms / 1000);
   }
 }
@@ -180,8 +236,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const Measured& m = shared.measured();
     const double context = median(m.contextMs), state = median(m.stateMs);
-    std::printf("| %s | %d | %.2f | %.3f | %.1f | %d |\n", application->display, paragraphs,
-                context, state, state > 0 ? context / state : 0.0, m.withoutField);
+    std::printf("| %s | %d | %.2f | %.3f | %.1f | %.0f | %d |\n", application->display, paragraphs,
+                context, state, state > 0 ? context / state : 0.0, median(m.calls), m.withoutField);
     bench = nullptr;
   }
   benchmark::Shutdown();

@@ -12,6 +12,7 @@
 
 #include "platform/atspi/applications.h"
 #include "platform/atspi/backend.h"
+#include "platform/atspi/bus_calls.h"
 #include "platform/atspi/focus_search.h"
 #include "platform/atspi/front_window.h"
 #include "platform/atspi/rich_reader.h"
@@ -151,35 +152,27 @@ Copied copyFromApplication(Element& application, pid_t pid, const std::string& a
     application.lookedUp = true;
   }
   if (!application.accessible) return failed(kAxErrorCannotComplete);
-  AccessibleRef focused = atspi::focusedIn(application.accessible.get(), deadline);
-  if (!focused) return failed(kAxErrorNoValue);
+  atspi::Focused focused = atspi::focusedIn(application.accessible.get(), deadline);
+  if (!focused.element) return failed(kAxErrorNoValue);
   auto element = std::make_shared<Element>();
-  if (atspi::armCalls(deadline)) {
+  element->role = focused.role;
+  if (!element->role && atspi::armCalls(deadline)) {
     atspi::CallError roleError;
-    const AtspiRole role = atspi_accessible_get_role(focused.get(), roleError.out());
+    const AtspiRole role = atspi_accessible_get_role(focused.element.get(), roleError.out());
     if (!roleError) element->role = role;
   }
-  element->accessible = std::move(focused);
+  element->accessible = std::move(focused.element);
   return copied(makeElement(Kind::accessible, std::move(element)));
 }
 
-// Reads the whole text, remembering it for the selection's offsets. GTK 4
-// answers an end of -1 with nothing, so the end is the character count.
-bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
-  if (!atspi::armCalls(deadline)) return false;
-  atspi::CallError countError;
-  const gint count = atspi_text_get_character_count(text, countError.out());
-  if (countError || !atspi::armCalls(deadline)) return false;
-  atspi::CallError textError;
-  gchar* raw = atspi_text_get_text(text, 0, count, textError.out());
-  const std::unique_ptr<gchar, decltype(&g_free)> owned(raw, g_free);
-  if (textError || raw == nullptr) return false;
+// Keeps raw, the whole text read, for the selection's offsets; rich text is
+// read whole again, as its selection may lie in another element.
+bool keepText(Element& element, std::string raw, gint count, Clock::time_point deadline) {
   // A terminal's text changes all the time, but a count off by a screen's
   // padding is a caret that would land anywhere: no field rather than a
   // wrong one.
   if (element.role == ATSPI_ROLE_TERMINAL && !atspi::countMatches(count, raw)) return false;
   element.richSelection.reset();
-  // Rich text is read again whole: its selection may lie in another element.
   if (element.role && (*element.role == ATSPI_ROLE_PARAGRAPH ||
                        std::string_view(raw).find(kEmbeddedObjectUtf8) != std::string_view::npos)) {
     if (std::optional<atspi::RichText> rich =
@@ -190,9 +183,37 @@ bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
       return true;
     }
   }
-  element.text = std::make_shared<const std::string>(raw);
+  element.text = std::make_shared<const std::string>(std::move(raw));
   element.characterCount = count;
   return true;
+}
+
+// The text from 0 to count: GTK 4 answers an end of -1 with nothing.
+std::optional<std::string> textUpTo(AtspiText* text, gint count, Clock::time_point deadline) {
+  if (!atspi::armCalls(deadline)) return std::nullopt;
+  atspi::CallError textError;
+  gchar* raw = atspi_text_get_text(text, 0, count, textError.out());
+  const std::unique_ptr<gchar, decltype(&g_free)> owned(raw, g_free);
+  if (textError || raw == nullptr) return std::nullopt;
+  return std::string(raw);
+}
+
+bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
+  if (!atspi::armCalls(deadline)) return false;
+  atspi::CallError countError;
+  const gint count = atspi_text_get_character_count(text, countError.out());
+  if (countError) return false;
+  std::optional<std::string> raw = textUpTo(text, count, deadline);
+  return raw && keepText(element, std::move(*raw), count, deadline);
+}
+
+// The range from start to end, in the toolkit's unit of the text last read,
+// in UTF-16 units.
+AxRange rangeIn(const Element& element, gint start, gint end) {
+  const atspi::TextUnit unit = atspi::unitOf(element.characterCount, *element.text);
+  const std::int64_t from = atspi::toUtf16(*element.text, start, unit);
+  const std::int64_t to = atspi::toUtf16(*element.text, end, unit);
+  return AxRange{from, to - from};
 }
 
 // The selection, else the caret as an empty range, in UTF-16 units.
@@ -216,10 +237,37 @@ std::optional<AxRange> readSelection(Element& element, AtspiText* text,
   if ((!element.text || end > element.characterCount) && !readText(element, text, deadline)) {
     return std::nullopt;
   }
-  const atspi::TextUnit unit = atspi::unitOf(element.characterCount, *element.text);
-  const std::int64_t from = atspi::toUtf16(*element.text, start, unit);
-  const std::int64_t to = atspi::toUtf16(*element.text, end, unit);
-  return AxRange{from, to - from};
+  return rangeIn(element, start, end);
+}
+
+// The text and its selection, asked for in one batch of calls: a field's
+// value costs one round trip where the text is plain.
+std::optional<Copied> readTextAndSelection(Element& element, AtspiText* text,
+                                           Clock::time_point deadline) {
+  atspi::FieldReading reading = atspi::fieldReadingOf(element.accessible.get(), deadline);
+  if (!reading.characterCount || !reading.text) return std::nullopt;
+  // GTK 4 answers an end of -1 with nothing, Konsole with less than its
+  // count: then the text is asked up to the count, as a lone read does.
+  if (!atspi::countMatches(*reading.characterCount, *reading.text)) {
+    reading.text = textUpTo(text, *reading.characterCount, deadline);
+    if (!reading.text) return std::nullopt;
+  }
+  if (!keepText(element, std::move(*reading.text), *reading.characterCount, deadline)) {
+    return std::nullopt;
+  }
+  Copied result{kAxErrorSuccess, {}, element.text, element.richSelection};
+  if (element.richSelection) return result;
+  const auto& selection = reading.selection;
+  if (selection && selection->first != selection->second) {
+    const gint start = std::min(selection->first, selection->second);
+    const gint end = std::max(selection->first, selection->second);
+    // Beyond the text read: the field changed between the calls.
+    if (end <= element.characterCount) result.selection = rangeIn(element, start, end);
+  } else if (reading.caret && *reading.caret >= 0 && *reading.caret <= element.characterCount) {
+    result.selection = rangeIn(element, *reading.caret, *reading.caret);
+  }
+  if (!result.selection) result.selection = readSelection(element, text, deadline);
+  return result;
 }
 
 Copied copyFromAccessible(Element& element, const std::string& attribute,
@@ -246,11 +294,9 @@ Copied copyFromAccessible(Element& element, const std::string& attribute,
   const TextRef text(atspi_accessible_get_text_iface(accessible));
   if (!text) return failed(kAxErrorAttributeUnsupported);
   if (value) {
-    if (!readText(element, text.get(), deadline)) return failed(kAxErrorCannotComplete);
-    Copied result{kAxErrorSuccess, {}, element.text, {}};
-    result.selection = element.richSelection ? element.richSelection
-                                             : readSelection(element, text.get(), deadline);
-    return result;
+    std::optional<Copied> result = readTextAndSelection(element, text.get(), deadline);
+    if (!result) return failed(kAxErrorCannotComplete);
+    return std::move(*result);
   }
   if (element.richSelection) {
     if (!readText(element, text.get(), deadline) || !element.richSelection) {

@@ -42,14 +42,10 @@ AccessibleRef applicationOf(pid_t pid, Clock::time_point deadline) {
   if (!accessibilityAvailable() || !armCalls(deadline)) return {};
   const AccessibleRef desktop = adopt(atspi_get_desktop(0));
   if (!desktop) return {};
-  CallError countError;
-  const gint count = atspi_accessible_get_child_count(desktop.get(), countError.out());
-  for (gint index = 0; index < count; ++index) {
+  // All of them in one call: the pids of those met before are known.
+  for (AccessibleRef& child : childrenOf(desktop.get(), deadline)) {
     if (!armCalls(deadline)) return {};
-    CallError error;
-    AccessibleRef child =
-        adopt(atspi_accessible_get_child_at_index(desktop.get(), index, error.out()));
-    if (child && processOf(child.get()) == pid) return child;
+    if (processOf(child.get()) == pid) return std::move(child);
   }
   return {};
 }

@@ -44,6 +44,8 @@ class BusError {
 };
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kText = "org.a11y.atspi.Text";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
 DBusConnection* connectionOf(AtspiAccessible* accessible) {
   const AtspiApplication* app = ATSPI_OBJECT(accessible)->app;
@@ -136,9 +138,69 @@ std::optional<bool> readHasText(DBusMessageIter& iter) {
        dbus_message_iter_next(&names)) {
     const char* name = nullptr;
     dbus_message_iter_get_basic(&names, &name);
-    if (std::string_view(name) == "org.a11y.atspi.Text") return true;
+    if (std::string_view(name) == kText) return true;
   }
   return false;
+}
+
+std::optional<AtspiRole> readRole(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_UINT32) return std::nullopt;
+  dbus_uint32_t role = 0;
+  dbus_message_iter_get_basic(&iter, &role);
+  return static_cast<AtspiRole>(role);
+}
+
+std::optional<std::string> readString(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRING) return std::nullopt;
+  const char* text = nullptr;
+  dbus_message_iter_get_basic(&iter, &text);
+  return std::string(text);
+}
+
+// A property's value: a variant that holds an int32.
+std::optional<std::int32_t> readIntProperty(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) return std::nullopt;
+  DBusMessageIter value;
+  dbus_message_iter_recurse(&iter, &value);
+  if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_INT32) return std::nullopt;
+  dbus_int32_t number = 0;
+  dbus_message_iter_get_basic(&value, &number);
+  return number;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> readBounds(DBusMessageIter& iter) {
+  dbus_int32_t bounds[2] = {0, 0};
+  for (dbus_int32_t& bound : bounds) {
+    if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_INT32) return std::nullopt;
+    dbus_message_iter_get_basic(&iter, &bound);
+    dbus_message_iter_next(&iter);
+  }
+  return std::pair<std::int32_t, std::int32_t>(bounds[0], bounds[1]);
+}
+
+void askWholeText(DBusMessage* call) {
+  const dbus_int32_t start = 0;
+  const dbus_int32_t end = -1;
+  dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID);
+}
+
+void askFirstSelection(DBusMessage* call) {
+  const dbus_int32_t first = 0;
+  dbus_message_append_args(call, DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+}
+
+void askTextProperty(DBusMessage* call, const char* property) {
+  const char* interface = kText;
+  dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                           DBUS_TYPE_INVALID);
+}
+
+void askCaretOffset(DBusMessage* call) {
+  askTextProperty(call, "CaretOffset");
+}
+
+void askCharacterCount(DBusMessage* call) {
+  askTextProperty(call, "CharacterCount");
 }
 
 template <typename T>
@@ -191,6 +253,26 @@ std::vector<std::optional<States>> statesOf(AtspiAccessible* application,
   return batch<States>(application, elements, kAccessible, "GetState", deadline, readStates);
 }
 
+StatesAndRole statesAndRoleOf(AtspiAccessible* application, const std::vector<Address>& elements,
+                              const Address& roleOf, Clock::time_point deadline) {
+  std::vector<Message> calls;
+  for (const Address& element : elements)
+    calls.push_back(methodCall(element, kAccessible, "GetState"));
+  calls.push_back(methodCall(roleOf, kAccessible, "GetRole"));
+  const std::vector<Message> replies = callAll(connectionOf(application), calls, deadline);
+  StatesAndRole result;
+  for (std::size_t index = 0; index < replies.size(); ++index) {
+    DBusMessageIter iter;
+    const bool answered = replies[index] && dbus_message_iter_init(replies[index].get(), &iter);
+    if (index < elements.size()) {
+      result.states.push_back(answered ? readStates(iter) : std::nullopt);
+    } else if (answered) {
+      result.role = readRole(iter);
+    }
+  }
+  return result;
+}
+
 std::vector<std::optional<std::vector<Address>>> childListsOf(AtspiAccessible* application,
                                                               const std::vector<Address>& elements,
                                                               Clock::time_point deadline) {
@@ -207,33 +289,14 @@ std::vector<std::optional<bool>> textInterfacesOf(AtspiAccessible* application,
 std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
                                               const std::vector<Address>& elements,
                                               Clock::time_point deadline) {
-  return batch<AtspiRole>(application, elements, kAccessible, "GetRole", deadline,
-                          [](DBusMessageIter& iter) -> std::optional<AtspiRole> {
-                            if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_UINT32)
-                              return std::nullopt;
-                            dbus_uint32_t role = 0;
-                            dbus_message_iter_get_basic(&iter, &role);
-                            return static_cast<AtspiRole>(role);
-                          });
+  return batch<AtspiRole>(application, elements, kAccessible, "GetRole", deadline, readRole);
 }
 
 std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
                                                 const std::vector<Address>& elements,
                                                 Clock::time_point deadline) {
-  return batch<std::string>(
-      application, elements, "org.a11y.atspi.Text", "GetText", deadline,
-      [](DBusMessageIter& iter) -> std::optional<std::string> {
-        if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRING) return std::nullopt;
-        const char* text = nullptr;
-        dbus_message_iter_get_basic(&iter, &text);
-        return std::string(text);
-      },
-      [](DBusMessage* call) {
-        const dbus_int32_t start = 0;
-        const dbus_int32_t end = -1;
-        dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
-                                 DBUS_TYPE_INVALID);
-      });
+  return batch<std::string>(application, elements, kText, "GetText", deadline, readString,
+                            askWholeText);
 }
 
 namespace {
@@ -287,43 +350,42 @@ std::vector<std::optional<Address>> embeddedAt(
 std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
                                                   const std::vector<Address>& elements,
                                                   Clock::time_point deadline) {
-  return batch<std::int32_t>(
-      application, elements, "org.freedesktop.DBus.Properties", "Get", deadline,
-      [](DBusMessageIter& iter) -> std::optional<std::int32_t> {
-        if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) return std::nullopt;
-        DBusMessageIter value;
-        dbus_message_iter_recurse(&iter, &value);
-        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_INT32) return std::nullopt;
-        dbus_int32_t offset = 0;
-        dbus_message_iter_get_basic(&value, &offset);
-        return offset;
-      },
-      [](DBusMessage* call) {
-        const char* interface = "org.a11y.atspi.Text";
-        const char* property = "CaretOffset";
-        dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                 DBUS_TYPE_INVALID);
-      });
+  return batch<std::int32_t>(application, elements, kProperties, "Get", deadline, readIntProperty,
+                             askCaretOffset);
 }
 
 std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
     AtspiAccessible* application, const std::vector<Address>& elements,
     Clock::time_point deadline) {
-  return batch<std::pair<std::int32_t, std::int32_t>>(
-      application, elements, "org.a11y.atspi.Text", "GetSelection", deadline,
-      [](DBusMessageIter& iter) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
-        dbus_int32_t bounds[2] = {0, 0};
-        for (dbus_int32_t& bound : bounds) {
-          if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_INT32) return std::nullopt;
-          dbus_message_iter_get_basic(&iter, &bound);
-          dbus_message_iter_next(&iter);
-        }
-        return std::pair<std::int32_t, std::int32_t>(bounds[0], bounds[1]);
-      },
-      [](DBusMessage* call) {
-        const dbus_int32_t first = 0;
-        dbus_message_append_args(call, DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
-      });
+  return batch<std::pair<std::int32_t, std::int32_t>>(application, elements, kText, "GetSelection",
+                                                      deadline, readBounds, askFirstSelection);
+}
+
+FieldReading fieldReadingOf(AtspiAccessible* element, Clock::time_point deadline) {
+  const Address address = addressOf(element);
+  std::vector<Message> calls;
+  calls.push_back(methodCall(address, kProperties, "Get"));
+  calls.push_back(methodCall(address, kText, "GetText"));
+  calls.push_back(methodCall(address, kText, "GetSelection"));
+  calls.push_back(methodCall(address, kProperties, "Get"));
+  for (const Message& call : calls) {
+    if (!call) return {};
+  }
+  askCharacterCount(calls[0].get());
+  askWholeText(calls[1].get());
+  askFirstSelection(calls[2].get());
+  askCaretOffset(calls[3].get());
+  const std::vector<Message> replies = callAll(connectionOf(element), calls, deadline);
+  const auto parse = [&replies]<typename T>(std::size_t index,
+                                            std::optional<T> (*read)(DBusMessageIter&)) {
+    DBusMessageIter iter;
+    if (!replies[index] || !dbus_message_iter_init(replies[index].get(), &iter)) {
+      return std::optional<T>();
+    }
+    return read(iter);
+  };
+  return FieldReading{parse(0, readIntProperty), parse(1, readString), parse(2, readBounds),
+                      parse(3, readIntProperty)};
 }
 
 namespace {

@@ -41,6 +41,13 @@ inline bool holds(States states, AtspiStateType state) {
 std::vector<std::optional<States>> statesOf(AtspiAccessible* application,
                                             const std::vector<Address>& elements,
                                             Clock::time_point deadline);
+// The states of elements and the role of one more element, in one batch.
+struct StatesAndRole {
+  std::vector<std::optional<States>> states;
+  std::optional<AtspiRole> role;
+};
+StatesAndRole statesAndRoleOf(AtspiAccessible* application, const std::vector<Address>& elements,
+                              const Address& roleOf, Clock::time_point deadline);
 std::vector<std::optional<std::vector<Address>>> childListsOf(AtspiAccessible* application,
                                                               const std::vector<Address>& elements,
                                                               Clock::time_point deadline);
@@ -69,6 +76,18 @@ std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
                                                   Clock::time_point deadline);
 std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
     AtspiAccessible* application, const std::vector<Address>& elements, Clock::time_point deadline);
+
+// What a text field holds, read in one batch: its character count, its whole
+// text (GetText 0 to -1, which GTK 4 answers with nothing), its first
+// selection and its caret, in the toolkit's unit. A part is empty where the
+// application answered with an error or not before deadline.
+struct FieldReading {
+  std::optional<std::int32_t> characterCount;
+  std::optional<std::string> text;
+  std::optional<std::pair<std::int32_t, std::int32_t>> selection;
+  std::optional<std::int32_t> caret;
+};
+FieldReading fieldReadingOf(AtspiAccessible* element, Clock::time_point deadline);
 
 // What an application's cache of its elements (org.a11y.atspi.Cache, which
 // GTK 4 fills with the elements it has exposed) says of one element.

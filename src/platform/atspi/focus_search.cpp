@@ -6,7 +6,8 @@
 // its elements (GTK 4), else by a walk that asks a whole level of the tree at
 // once (Qt): each level costs two or three batches of calls, not a round
 // trip per element. The walk skips what is not visible and lists whose
-// children the toolkit manages itself.
+// children the toolkit manages itself. What a search found is kept, and
+// until the application reports a change of focus only its state is asked.
 //
 // Threads: the backend thread only.
 #include "platform/atspi/focus_search.h"
@@ -173,11 +174,13 @@ AccessibleRef walkFocused(AtspiAccessible* application, AtspiAccessible* window,
   return accessibleAt(best->address);
 }
 
-// What a walk found, kept until the application reports a change of focus:
-// a walk costs tens of milliseconds in a large Qt window. Events alone are
-// never trusted to name the field (Kate's last one names a table cell that
-// keeps its focused state); they only make the next request walk again.
-struct WalkFound {
+// The field a search found, kept until the application reports a change of
+// focus: a walk costs tens of milliseconds in a large Qt window, a Collection
+// query a few in GTK 3, and asking the kept field's state one round trip sent
+// with the windows' own. Events alone are never trusted to name the field
+// (Kate's last one names a table cell that keeps its focused state); they
+// only make the next request search again.
+struct KeptField {
   Address window;
   Address field;
   std::uint64_t focusChanges = 0;
@@ -187,7 +190,7 @@ struct WalkFound {
 // while the process exits.
 std::map<std::string, std::uint64_t>& focusChangesByBusName =
     *new std::map<std::string, std::uint64_t>;
-std::map<std::string, WalkFound>& walkFoundByBusName = *new std::map<std::string, WalkFound>;
+std::map<std::string, KeptField>& keptByBusName = *new std::map<std::string, KeptField>;
 
 struct EventRelease {
   void operator()(AtspiEvent* event) const { g_boxed_free(ATSPI_TYPE_EVENT, event); }
@@ -199,32 +202,30 @@ void focusChanged(AtspiEvent* event, void*) {
   ++focusChangesByBusName[addressOf(event->source).busName];
 }
 
-// The field a walk of window found before, when no focus change came since
-// and it still has the focused state; nullopt when the window must be walked.
-std::optional<AccessibleRef> foundBefore(AtspiAccessible* application, const Address& window,
-                                         Clock::time_point deadline) {
-  const std::string busName = addressOf(application).busName;
-  const auto found = walkFoundByBusName.find(busName);
-  if (found == walkFoundByBusName.end() || found->second.window != window ||
-      found->second.focusChanges != focusChangesByBusName[busName]) {
+// The field kept for the application, when no focus change came since.
+std::optional<KeptField> keptFor(const std::string& busName) {
+  const auto kept = keptByBusName.find(busName);
+  if (kept == keptByBusName.end() || kept->second.focusChanges != focusChangesByBusName[busName]) {
     return std::nullopt;
   }
-  const std::optional<States> states =
-      statesOf(application, {found->second.field}, deadline).front();
-  if (!states || !holds(*states, ATSPI_STATE_FOCUSED)) return std::nullopt;
-  return accessibleAt(found->second.field);
+  return kept->second;
 }
 
-AccessibleRef walkAndKeep(AtspiAccessible* application, AtspiAccessible* window,
-                          Clock::time_point deadline) {
+// Searches window: one Collection query where the toolkit offers it, else
+// GTK 4's cache, else a walk; keeps what it finds.
+AccessibleRef searchAndKeep(AtspiAccessible* application, AtspiAccessible* window,
+                            const std::string& toolkit, Clock::time_point deadline) {
   const std::string busName = addressOf(application).busName;
   const std::uint64_t changes = focusChangesByBusName[busName];
-  AccessibleRef field = walkFocused(application, window, deadline);
+  std::optional<AccessibleRef> found = collectFocused(application, window, deadline);
+  // GTK 4 names itself "GTK", GTK 3 "gtk"; only GTK 4 keeps a cache worth asking.
+  if (!found && toolkit == "GTK") found = cachedFocused(application, window, deadline);
+  AccessibleRef field = found ? std::move(*found) : walkFocused(application, window, deadline);
   if (field) {
-    walkFoundByBusName[busName] = WalkFound{addressOf(window), addressOf(field.get()), changes};
+    keptByBusName[busName] = KeptField{addressOf(window), addressOf(field.get()), changes};
   } else if (Clock::now() < deadline) {
-    // A walk the deadline cut short proves nothing about what was found before.
-    walkFoundByBusName.erase(busName);
+    // A search the deadline cut short proves nothing about what was found before.
+    keptByBusName.erase(busName);
   }
   return field;
 }
@@ -278,12 +279,24 @@ std::vector<AccessibleRef> childrenOf(AtspiAccessible* accessible, Clock::time_p
   return children;
 }
 
-AccessibleRef focusedIn(AtspiAccessible* application, Clock::time_point deadline) {
+Focused focusedIn(AtspiAccessible* application, Clock::time_point deadline) {
   if (!armCalls(deadline)) return {};
   std::vector<AccessibleRef> windows = childrenOf(application, deadline);
   std::vector<Address> addresses;
   for (const AccessibleRef& window : windows) addresses.push_back(addressOf(window.get()));
-  const std::vector<std::optional<States>> states = statesOf(application, addresses, deadline);
+  // The kept field's state and role are asked with the windows' states.
+  const std::optional<KeptField> kept = keptFor(addressOf(application).busName);
+  std::vector<std::optional<States>> states;
+  std::optional<AtspiRole> keptRole;
+  if (kept) {
+    addresses.push_back(kept->field);
+    StatesAndRole read = statesAndRoleOf(application, addresses, kept->field, deadline);
+    states = std::move(read.states);
+    keptRole = read.role;
+  } else {
+    states = statesOf(application, addresses, deadline);
+  }
+  const bool keptFocused = kept && states.back() && holds(*states.back(), ATSPI_STATE_FOCUSED);
   const std::string toolkit = toolkitOf(application, deadline);
   wakeChromium(application, toolkit, windows, deadline);
   std::vector<AccessibleRef> active;
@@ -295,12 +308,12 @@ AccessibleRef focusedIn(AtspiAccessible* application, Clock::time_point deadline
   std::vector<AccessibleRef>& searched = active.empty() ? windows : active;
   for (const AccessibleRef& window : searched) {
     if (!window || Clock::now() >= deadline) continue;
-    std::optional<AccessibleRef> found = collectFocused(application, window.get(), deadline);
-    // GTK 4 names itself "GTK", GTK 3 "gtk"; only GTK 4 keeps a cache worth asking.
-    if (!found && toolkit == "GTK") found = cachedFocused(application, window.get(), deadline);
-    if (!found) found = foundBefore(application, addressOf(window.get()), deadline);
-    if (!found) found = walkAndKeep(application, window.get(), deadline);
-    if (*found) return std::move(*found);
+    if (keptFocused && kept->window == addressOf(window.get())) {
+      return Focused{accessibleAt(kept->field), keptRole};
+    }
+    if (AccessibleRef field = searchAndKeep(application, window.get(), toolkit, deadline)) {
+      return Focused{std::move(field), std::nullopt};
+    }
   }
   return {};
 }

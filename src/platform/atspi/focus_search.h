@@ -6,6 +6,7 @@
 
 #include "platform/atspi/backend.h"
 
+#include <optional>
 #include <vector>
 
 namespace platform::atspi {
@@ -20,8 +21,12 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state);
 void listenForFocus();
 
 // The focused element under the application's active window (under any of its
-// windows when none is active), or none. Each libatspi call waits no longer
-// than deadline.
-AccessibleRef focusedIn(AtspiAccessible* application, Clock::time_point deadline);
+// windows when none is active), or none, and its role where it was read on
+// the way. Each libatspi call waits no longer than deadline.
+struct Focused {
+  AccessibleRef element;
+  std::optional<AtspiRole> role;
+};
+Focused focusedIn(AtspiAccessible* application, Clock::time_point deadline);
 
 }  // namespace platform::atspi

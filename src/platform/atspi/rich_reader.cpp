@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/atspi/block_rounds.h"
 #include "platform/atspi/bus_calls.h"
 #include "platform/atspi/rich_text.h"
 #include "platform/text_encoding.h"
@@ -23,16 +24,9 @@ namespace {
 // Flat text read on either side of the selection, when the document has it:
 // more than any snapshot or watch keeps.
 constexpr std::size_t kUnitsAround = 2000;
-// Neighbours of the selection's elements read in the first round, on each
-// side; each further round reads twice as many more.
-constexpr std::size_t kFirstNeighbours = 8;
-constexpr int kRounds = 5;
 // Levels of embedding read below the top element, and elements read in each.
 constexpr int kDepth = 4;
 constexpr std::size_t kEmbeddedLimit = 256;
-// Embedded elements of the top element found through its links, when its
-// children are not they.
-constexpr std::size_t kLinksLimit = 4096;
 
 bool isInline(AtspiRole role) {
   return role == ATSPI_ROLE_LINK || role == ATSPI_ROLE_IMAGE || role == ATSPI_ROLE_STATIC ||
@@ -135,34 +129,35 @@ class Reader {
     }
   }
 
+  // The top element's embedded elements, in order: its children, or, where
+  // its children are not they, what its links name, asked for only for the
+  // elements read.
+  struct Embedded {
+    std::vector<std::optional<Address>> known;
+    std::optional<Address> linkOwner;
+  };
+
   // Reads the children of the top element around [first, last], more in
   // each round while the text read falls short of kUnitsAround on a side.
-  void readAround(TextTree& top, const std::vector<Address>& children, std::size_t first,
-                  std::size_t last) {
+  void readAround(TextTree& top, Embedded& children, std::size_t first, std::size_t last) {
     top.embedded.resize(std::min(
-        children.size(), objectIndex(top.text, static_cast<std::int64_t>(top.text.size()))));
-    if (top.embedded.empty()) return;
-    last = std::min(last, top.embedded.size() - 1);
-    first = std::min(first, last);
-    std::size_t from = first;
-    std::size_t to = first;  // [from, to) read so far
-    std::size_t more = kFirstNeighbours;
-    bool wantBefore = true;
-    bool wantAfter = true;
-    for (int round = 0; round < kRounds && (wantBefore || wantAfter); ++round) {
-      const std::size_t newFrom = wantBefore ? from - std::min(from, more) : from;
-      const std::size_t newTo =
-          wantAfter ? std::min(top.embedded.size(), std::max(to, last + 1) + more) : to;
+        children.known.size(), objectIndex(top.text, static_cast<std::int64_t>(top.text.size()))));
+    BlockRounds rounds(top.embedded.size(), first, last, kUnitsAround);
+    BlockSpan done{rounds.first(), rounds.first()};
+    for (std::optional<BlockSpan> span = rounds.next(0, 0); span;
+         span = rounds.next(unitsIn(top, span->from, rounds.first()),
+                            unitsIn(top, rounds.last() + 1, span->to))) {
+      std::vector<std::size_t> added;
+      for (std::size_t index = span->from; index < span->to; ++index) {
+        if (index < done.from || index >= done.to) added.push_back(index);
+      }
+      resolve(children, added);
       std::vector<std::pair<TextTree*, Address>> level;
-      for (std::size_t index = newFrom; index < newTo; ++index) {
-        if (index < from || index >= to) level.emplace_back(&top.embedded[index], children[index]);
+      for (const std::size_t index : added) {
+        if (children.known[index]) level.emplace_back(&top.embedded[index], *children.known[index]);
       }
       read(std::move(level));
-      from = newFrom;
-      to = newTo;
-      more *= 2;
-      wantBefore = from > 0 && unitsIn(top, from, first) < kUnitsAround;
-      wantAfter = to < top.embedded.size() && unitsIn(top, last + 1, to) < kUnitsAround;
+      done = *span;
       if (Clock::now() >= deadline_) break;
     }
   }
@@ -211,6 +206,23 @@ class Reader {
   }
 
  private:
+  // Asks the links of the elements at indices that are not known yet.
+  void resolve(Embedded& children, const std::vector<std::size_t>& indices) {
+    if (!children.linkOwner) return;
+    std::vector<std::pair<Address, std::int32_t>> links;
+    std::vector<std::size_t> asked;
+    for (const std::size_t index : indices) {
+      if (children.known[index]) continue;
+      links.emplace_back(*children.linkOwner, static_cast<std::int32_t>(index));
+      asked.push_back(index);
+    }
+    if (links.empty()) return;
+    std::vector<std::optional<Address>> found = embeddedAt(application_, links, deadline_);
+    for (std::size_t index = 0; index < asked.size(); ++index) {
+      children.known[asked[index]] = std::move(found[index]);
+    }
+  }
+
   std::size_t unitsIn(const TextTree& top, std::size_t from, std::size_t to) const {
     std::size_t units = 0;
     for (std::size_t index = from; index < to && index < top.embedded.size(); ++index) {
@@ -253,7 +265,8 @@ std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::st
 
   Reader reader(paragraph, deadline);
   TextTree top{std::u16string(siblings->size(), kEmbeddedObject), false, {}};
-  reader.readAround(top, *siblings, static_cast<std::size_t>(index),
+  Reader::Embedded children{{siblings->begin(), siblings->end()}, std::nullopt};
+  reader.readAround(top, children, static_cast<std::size_t>(index),
                     static_cast<std::size_t>(index));
   TextTree& own = top.embedded[static_cast<std::size_t>(index)];
   if (own.text.empty()) own.text = utf8ToUtf16(sanitizeUtf8(ownText));
@@ -293,25 +306,22 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
     if (!caret || *caret < 0) return std::nullopt;
     start = end = toUnits(top.text, *caret);
   }
-  std::optional<std::vector<Address>> children = childListsOf(element, {self}, deadline).front();
-  if (!children) return std::nullopt;
+  const std::optional<std::vector<Address>> childList =
+      childListsOf(element, {self}, deadline).front();
+  if (!childList) return std::nullopt;
   const std::size_t objects = objectIndex(top.text, static_cast<std::int64_t>(top.text.size()));
-  if (children->size() != objects) {
+  Reader::Embedded children;
+  if (childList->size() == objects) {
+    children.known.assign(childList->begin(), childList->end());
+  } else {
     // Runs of text among the children: the links tell which are embedded.
-    std::vector<std::pair<Address, std::int32_t>> links;
-    for (std::size_t link = 0; link < std::min(objects, kLinksLimit); ++link) {
-      links.emplace_back(self, static_cast<std::int32_t>(link));
-    }
-    children->clear();
-    for (std::optional<Address>& object : embeddedAt(element, links, deadline)) {
-      if (!object) return std::nullopt;
-      children->push_back(std::move(*object));
-    }
+    children.known.resize(objects);
+    children.linkOwner = self;
   }
   Reader reader(element, deadline);
   // A selection that ends inside an element ends after its character.
   const std::int64_t endObject = end > start ? end - 1 : end;
-  reader.readAround(top, *children, objectIndex(top.text, start), objectIndex(top.text, endObject));
+  reader.readAround(top, children, objectIndex(top.text, start), objectIndex(top.text, endObject));
   const std::vector<std::int64_t> startPath = reader.pathFrom(top, start, startBound);
   const std::vector<std::int64_t> endPath =
       end > start ? reader.pathFrom(top, end, Reader::Bound::end) : startPath;

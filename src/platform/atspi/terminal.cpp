@@ -28,10 +28,12 @@ bool frontIsTerminal() {
     if (!front || !front->pid || !accessibilityAvailable()) return false;
     const AccessibleRef application = applicationOf(*front->pid, deadline);
     if (!application) return false;
-    const AccessibleRef focused = focusedIn(application.get(), deadline);
-    if (!focused || !armCalls(deadline)) return false;
+    const Focused focused = focusedIn(application.get(), deadline);
+    if (!focused.element) return false;
+    if (focused.role) return *focused.role == ATSPI_ROLE_TERMINAL;
+    if (!armCalls(deadline)) return false;
     CallError error;
-    const AtspiRole role = atspi_accessible_get_role(focused.get(), error.out());
+    const AtspiRole role = atspi_accessible_get_role(focused.element.get(), error.out());
     return !error && role == ATSPI_ROLE_TERMINAL;
   });
   return terminal.value_or(false);

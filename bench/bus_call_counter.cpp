@@ -1,0 +1,82 @@
+// Preloaded (LD_PRELOAD) into the helper by apps_context_bench: counts the
+// D-Bus method calls the process sends on any connection, the accessibility
+// bus and the direct connections libatspi opens to applications alike, which
+// no monitor on the bus sees. The count is a 64-bit integer at the start of
+// the file BUS_CALL_COUNTER_FILE names, which the benchmark maps too.
+//
+// Every call leaves through dbus_connection_send or
+// dbus_connection_send_with_reply (libdbus's blocking send calls the latter
+// through its own exported symbol), so wrapping the two counts each once.
+//
+// Threads: any thread of the helper; the count is updated atomically.
+#include <dbus/dbus.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The mapped count, kept for the life of the process.
+class Counter {
+ public:
+  Counter() {
+    const char* path = std::getenv("BUS_CALL_COUNTER_FILE");
+    if (path == nullptr) return;
+    const int file = ::open(path, O_RDWR | O_CLOEXEC);
+    if (file < 0) return;
+    void* mapped =
+        ::mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    ::close(file);
+    if (mapped != MAP_FAILED) count_ = static_cast<std::int64_t*>(mapped);
+  }
+  Counter(const Counter&) = delete;
+  Counter& operator=(const Counter&) = delete;
+  ~Counter() {
+    if (count_ != nullptr) ::munmap(count_, sizeof(std::int64_t));
+  }
+
+  void note(DBusMessage* message) {
+    if (count_ == nullptr || message == nullptr ||
+        dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      return;
+    }
+    std::atomic_ref<std::int64_t>(*count_).fetch_add(1, std::memory_order_relaxed);
+  }
+
+ private:
+  std::int64_t* count_ = nullptr;
+};
+
+Counter& counter() {
+  static Counter instance;
+  return instance;
+}
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" dbus_bool_t dbus_connection_send(DBusConnection* connection, DBusMessage* message,
+                                            dbus_uint32_t* serial) {
+  using Send = dbus_bool_t (*)(DBusConnection*, DBusMessage*, dbus_uint32_t*);
+  static const Send send = next<Send>("dbus_connection_send");
+  counter().note(message);
+  return send(connection, message, serial);
+}
+
+extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* connection,
+                                                       DBusMessage* message,
+                                                       DBusPendingCall** pending, int timeoutMs) {
+  using Send = dbus_bool_t (*)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
+  static const Send send = next<Send>("dbus_connection_send_with_reply");
+  counter().note(message);
+  return send(connection, message, pending, timeoutMs);
+}
