@@ -127,7 +127,7 @@ class Bench {
     }
     if (!window) fail(std::string(application.display) + " showed no window");
     pid_ = desktop.processOf(*window).value_or(-1);
-    if (!waitForField()) fail("no field in " + std::string(application.display));
+    if (!waitForField()) fail("nothing read in " + std::string(application.display));
     FakeUser user;
     if (application.tabsToRichEditor > 0) {
       for (int tab = 0; tab < application.tabsToRichEditor; ++tab) user.tap(XK_Tab);
@@ -136,7 +136,7 @@ class Bench {
       const auto held = user.hold({XK_Control_L});
       user.tap(XK_End);
     }
-    if (!waitForField()) fail("no field after the caret moved");
+    if (!waitForField()) fail("nothing read after the caret moved");
     if (!probe_.findFocusedText(pid_)) fail("no focused text element");
   }
 
@@ -146,13 +146,19 @@ class Bench {
     std::filesystem::remove_all(workspace_.dir, ignored);
   }
 
-  // One "context" request and its reply; whether the reply has a field.
+  // One "context" request; whether its reply has what the helper reads
+  // there: the field, or where the application gives none, its name.
   bool context() {
     const std::string request = "context " + std::to_string(++requests_);
     helper_.send(request + "\n");
     std::string reply = helper_.readLine();
     while (!reply.starts_with(request + " ")) reply = helper_.readLine();
-    return reply.find("\"field\"") != std::string::npos;
+    const platform::Json snapshot =
+        platform::Json::parse(reply.substr(request.size() + 1), nullptr, false);
+    if (!snapshot.is_object()) return false;
+    if (application_.field != FieldKind::terminalWithoutField) return snapshot.contains("field");
+    const platform::Json app = snapshot.value("app", platform::Json::object());
+    return app.is_object() && app.value("name", "") == application_.app.value("name", "");
   }
 
   bool askState() { return probe_.askFocusedState(); }
