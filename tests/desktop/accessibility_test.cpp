@@ -364,7 +364,7 @@ TEST(HungApplication, IsBoundedByTheTimeouts) {
     const std::optional<Json> reply = helper.context(3s);
     ASSERT_TRUE(reply) << "request " << request;
     EXPECT_FALSE(hasField(*reply)) << reply->dump();
-    EXPECT_EQ(reply->value("window_title", ""), "Hung");  // from the X server
+    EXPECT_EQ(reply->value("window_title", ""), "Hung") << reply->dump();  // from the X server
   }
   ASSERT_EQ(::kill(window.pid(), SIGCONT), 0);
   const Json recovered = helper.contextWhen(hasField);

@@ -6,6 +6,7 @@
 // with a connection of its own; the call counter is atomic.
 #include "platform/atspi/bus_calls.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -78,9 +79,28 @@ std::vector<Message> callAll(DBusConnection* connection, const std::vector<Messa
     }
   }
   countBusCalls(sent);
+  // Waits for the replies by reading and dispatching until the deadline
+  // itself: dbus_pending_call_block overran a 0.1 s timeout by 0.8 s on a
+  // stopped application, which held every later request up as long.
+  const auto allCompleted = [&] {
+    return std::all_of(pending.begin(), pending.end(), [](const auto& call) {
+      return !call || dbus_pending_call_get_completed(call.get());
+    });
+  };
+  while (!allCompleted()) {
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (remaining <= 0 ||
+        !dbus_connection_read_write_dispatch(connection, static_cast<int>(remaining))) {
+      break;
+    }
+  }
   for (std::size_t index = 0; index < calls.size(); ++index) {
     if (!pending[index]) continue;
-    dbus_pending_call_block(pending[index].get());
+    if (!dbus_pending_call_get_completed(pending[index].get())) {
+      dbus_pending_call_cancel(pending[index].get());
+      continue;
+    }
     Message reply(dbus_pending_call_steal_reply(pending[index].get()));
     if (reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
       replies[index] = std::move(reply);
