@@ -46,6 +46,27 @@ struct Element {
   std::optional<AxRange> richSelection;
 };
 
+// What the focused field held when the search checked it, and when: its
+// value, asked right after through any reference to it (a context's, a
+// watch's), need not ask again. Backend thread only; never destroyed, as the
+// backend thread may still run while the process exits.
+struct CheckedReading {
+  atspi::Address field;
+  atspi::FieldReading reading;
+  Clock::time_point at;
+};
+std::optional<CheckedReading>& lastChecked = *new std::optional<CheckedReading>;
+
+// The reading of accessible's check, once, when it was made just before.
+std::optional<atspi::FieldReading> takeChecked(AtspiAccessible* accessible) {
+  std::optional<CheckedReading> checked = std::exchange(lastChecked, std::nullopt);
+  if (!checked || Clock::now() - checked->at > atspi::kReadTogether ||
+      checked->field != atspi::addressOf(accessible)) {
+    return std::nullopt;
+  }
+  return std::move(checked->reading);
+}
+
 enum class Kind {
   systemWide,
   application,
@@ -156,6 +177,10 @@ Copied copyFromApplication(Element& application, pid_t pid, const std::string& a
   if (!focused.element) return failed(kAxErrorNoValue);
   auto element = std::make_shared<Element>();
   element->role = focused.role;
+  if (focused.reading) {
+    lastChecked = CheckedReading{atspi::addressOf(focused.element.get()),
+                                 std::move(*focused.reading), Clock::now()};
+  }
   if (!element->role && atspi::armCalls(deadline)) {
     atspi::CallError roleError;
     const AtspiRole role = atspi_accessible_get_role(focused.element.get(), roleError.out());
@@ -244,11 +269,13 @@ std::optional<AxRange> readSelection(Element& element, AtspiText* text,
 // value costs one round trip where the text is plain.
 std::optional<Copied> readTextAndSelection(Element& element, AtspiText* text,
                                            Clock::time_point deadline) {
-  atspi::FieldReading reading = atspi::fieldReadingOf(element.accessible.get(), deadline);
-  if (!reading.characterCount || !reading.text) return std::nullopt;
-  // GTK 4 answers an end of -1 with nothing, Konsole with less than its
-  // count: then the text is asked up to the count, as a lone read does.
-  if (!atspi::countMatches(*reading.characterCount, *reading.text)) {
+  std::optional<atspi::FieldReading> checked = takeChecked(element.accessible.get());
+  atspi::FieldReading reading =
+      checked ? std::move(*checked) : atspi::fieldReadingOf(element.accessible.get(), deadline);
+  if (!reading.characterCount) return std::nullopt;
+  // Konsole answers with less than its count, and a toolkit may refuse the
+  // end asked: then the text is asked up to the count, as a lone read does.
+  if (!reading.text || !atspi::countMatches(*reading.characterCount, *reading.text)) {
     reading.text = textUpTo(text, *reading.characterCount, deadline);
     if (!reading.text) return std::nullopt;
   }
