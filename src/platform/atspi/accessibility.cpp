@@ -192,7 +192,8 @@ Copied copyFromApplication(Element& application, pid_t pid, const std::string& a
 
 // Keeps raw, the whole text read, for the selection's offsets; rich text is
 // read whole again, as its selection may lie in another element.
-bool keepText(Element& element, std::string raw, gint count, Clock::time_point deadline) {
+bool keepText(Element& element, std::string raw, gint count,
+              const std::optional<atspi::OwnBounds>& bounds, Clock::time_point deadline) {
   // A terminal's text changes all the time, but a count off by a screen's
   // padding is a caret that would land anywhere: no field rather than a
   // wrong one.
@@ -201,7 +202,7 @@ bool keepText(Element& element, std::string raw, gint count, Clock::time_point d
   if (element.role && (*element.role == ATSPI_ROLE_PARAGRAPH ||
                        std::string_view(raw).find(kEmbeddedObjectUtf8) != std::string_view::npos)) {
     if (std::optional<atspi::RichText> rich =
-            atspi::readRich(element.accessible.get(), *element.role, raw, deadline)) {
+            atspi::readRich(element.accessible.get(), *element.role, raw, bounds, deadline)) {
       element.text = std::make_shared<const std::string>(std::move(rich->text));
       element.characterCount = atspi::lengthsOf(*element.text).utf16;
       element.richSelection = rich->selection;
@@ -229,7 +230,7 @@ bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
   const gint count = atspi_text_get_character_count(text, countError.out());
   if (countError) return false;
   std::optional<std::string> raw = textUpTo(text, count, deadline);
-  return raw && keepText(element, std::move(*raw), count, deadline);
+  return raw && keepText(element, std::move(*raw), count, std::nullopt, deadline);
 }
 
 // The range from start to end, in the toolkit's unit of the text last read,
@@ -279,7 +280,8 @@ std::optional<Copied> readTextAndSelection(Element& element, AtspiText* text,
     reading.text = textUpTo(text, *reading.characterCount, deadline);
     if (!reading.text) return std::nullopt;
   }
-  if (!keepText(element, std::move(*reading.text), *reading.characterCount, deadline)) {
+  const atspi::OwnBounds bounds{reading.selection, reading.caret};
+  if (!keepText(element, std::move(*reading.text), *reading.characterCount, bounds, deadline)) {
     return std::nullopt;
   }
   Copied result{kAxErrorSuccess, {}, element.text, element.richSelection};
