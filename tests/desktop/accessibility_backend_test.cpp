@@ -1,5 +1,6 @@
 // The accessibility backend in this process, for what only it can show: the
-// references it holds, and what it answers for a password field.
+// references it holds, what it answers for a password field, and what it
+// asks of one.
 #include <chrono>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "desktop_window.h"
 #include "platform/accessibility.h"
 #include "platform/atspi/backend.h"
+#include "platform/atspi/bus_calls.h"
 
 namespace {
 
@@ -79,5 +81,36 @@ TEST(AccessibilityBackend, ReadsNoTextOfAPasswordField) {
     EXPECT_FALSE(value) << name;
   }
 }
+
+// The calls one focusedElement sends once the focused field is kept and its
+// role known (after a few requests, so that a late focus event has come).
+std::int64_t callsOfAKeptField() {
+  for (int request = 0; request < 3; ++request) EXPECT_TRUE(focusedElement());
+  settle();
+  const std::int64_t before = platform::atspi::busCalls();
+  EXPECT_TRUE(focusedElement());
+  return platform::atspi::busCalls() - before;
+}
+
+class KeptField : public testing::TestWithParam<Toolkit> {};
+
+// The check of a kept field carries the four calls that read it (count, text,
+// selection, caret) for an entry, and none for a password field.
+TEST_P(KeptField, CheckAsksNoTextOfAPasswordField) {
+  DesktopWindow window(GetParam(), "Kept");
+  ASSERT_TRUE(window.ready());
+  ASSERT_TRUE(window.command({{"command", "set-text"}, {"widget", "entry"}, {"text", "user"}}));
+  ASSERT_TRUE(
+      window.command({{"command", "set-text"}, {"widget", "password"}, {"text", "secret"}}));
+  ASSERT_TRUE(window.command({{"command", "focus"}, {"widget", "entry"}}));
+  ASSERT_TRUE(focusedWhen([](const platform::AxObject* e) { return fieldText(e) == u"user"; }));
+  const std::int64_t entryCalls = callsOfAKeptField();
+  ASSERT_TRUE(window.command({{"command", "focus"}, {"widget", "password"}}));
+  ASSERT_TRUE(focusedWhen(isSecure));
+  const std::int64_t passwordCalls = callsOfAKeptField();
+  EXPECT_EQ(entryCalls - passwordCalls, 4) << entryCalls << " " << passwordCalls;
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, KeptField, testing::ValuesIn(kToolkits), toolkitTestName);
 
 }  // namespace

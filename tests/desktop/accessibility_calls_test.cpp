@@ -23,9 +23,9 @@ constexpr int kRequests = 20;
 
 // Calls of one request: finding the front application and its focused field
 // (one Collection query, one cache query, or a few batches per level of the
-// window's tree), and reading the field's role, text and selection: 12 to 17
-// in these windows. A walk that asks element by element makes several
-// times as many.
+// window's tree), and reading the field's role, text and selection: 10 in
+// these windows once the field is kept. A walk that asks element by element
+// makes several times as many.
 constexpr double kCallsBound = 30;
 
 double secondsOf(Clock::duration duration) {

@@ -46,6 +46,27 @@ struct Element {
   std::optional<AxRange> richSelection;
 };
 
+// What the focused field held when the search checked it, and when: its
+// value, asked right after through any reference to it (a context's, a
+// watch's), need not ask again. Backend thread only; never destroyed, as the
+// backend thread may still run while the process exits.
+struct CheckedReading {
+  atspi::Address field;
+  atspi::FieldReading reading;
+  Clock::time_point at;
+};
+std::optional<CheckedReading>& lastChecked = *new std::optional<CheckedReading>;
+
+// The reading of accessible's check, once, when it was made just before.
+std::optional<atspi::FieldReading> takeChecked(AtspiAccessible* accessible) {
+  std::optional<CheckedReading> checked = std::exchange(lastChecked, std::nullopt);
+  if (!checked || Clock::now() - checked->at > atspi::kReadTogether ||
+      checked->field != atspi::addressOf(accessible)) {
+    return std::nullopt;
+  }
+  return std::move(checked->reading);
+}
+
 enum class Kind {
   systemWide,
   application,
@@ -156,6 +177,10 @@ Copied copyFromApplication(Element& application, pid_t pid, const std::string& a
   if (!focused.element) return failed(kAxErrorNoValue);
   auto element = std::make_shared<Element>();
   element->role = focused.role;
+  if (focused.reading) {
+    lastChecked = CheckedReading{atspi::addressOf(focused.element.get()),
+                                 std::move(*focused.reading), Clock::now()};
+  }
   if (!element->role && atspi::armCalls(deadline)) {
     atspi::CallError roleError;
     const AtspiRole role = atspi_accessible_get_role(focused.element.get(), roleError.out());
@@ -167,7 +192,8 @@ Copied copyFromApplication(Element& application, pid_t pid, const std::string& a
 
 // Keeps raw, the whole text read, for the selection's offsets; rich text is
 // read whole again, as its selection may lie in another element.
-bool keepText(Element& element, std::string raw, gint count, Clock::time_point deadline) {
+bool keepText(Element& element, std::string raw, gint count,
+              const std::optional<atspi::OwnBounds>& bounds, Clock::time_point deadline) {
   // A terminal's text changes all the time, but a count off by a screen's
   // padding is a caret that would land anywhere: no field rather than a
   // wrong one.
@@ -176,7 +202,7 @@ bool keepText(Element& element, std::string raw, gint count, Clock::time_point d
   if (element.role && (*element.role == ATSPI_ROLE_PARAGRAPH ||
                        std::string_view(raw).find(kEmbeddedObjectUtf8) != std::string_view::npos)) {
     if (std::optional<atspi::RichText> rich =
-            atspi::readRich(element.accessible.get(), *element.role, raw, deadline)) {
+            atspi::readRich(element.accessible.get(), *element.role, raw, bounds, deadline)) {
       element.text = std::make_shared<const std::string>(std::move(rich->text));
       element.characterCount = atspi::lengthsOf(*element.text).utf16;
       element.richSelection = rich->selection;
@@ -204,7 +230,7 @@ bool readText(Element& element, AtspiText* text, Clock::time_point deadline) {
   const gint count = atspi_text_get_character_count(text, countError.out());
   if (countError) return false;
   std::optional<std::string> raw = textUpTo(text, count, deadline);
-  return raw && keepText(element, std::move(*raw), count, deadline);
+  return raw && keepText(element, std::move(*raw), count, std::nullopt, deadline);
 }
 
 // The range from start to end, in the toolkit's unit of the text last read,
@@ -244,15 +270,18 @@ std::optional<AxRange> readSelection(Element& element, AtspiText* text,
 // value costs one round trip where the text is plain.
 std::optional<Copied> readTextAndSelection(Element& element, AtspiText* text,
                                            Clock::time_point deadline) {
-  atspi::FieldReading reading = atspi::fieldReadingOf(element.accessible.get(), deadline);
-  if (!reading.characterCount || !reading.text) return std::nullopt;
-  // GTK 4 answers an end of -1 with nothing, Konsole with less than its
-  // count: then the text is asked up to the count, as a lone read does.
-  if (!atspi::countMatches(*reading.characterCount, *reading.text)) {
+  std::optional<atspi::FieldReading> checked = takeChecked(element.accessible.get());
+  atspi::FieldReading reading =
+      checked ? std::move(*checked) : atspi::fieldReadingOf(element.accessible.get(), deadline);
+  if (!reading.characterCount) return std::nullopt;
+  // Konsole answers with less than its count, and a toolkit may refuse the
+  // end asked: then the text is asked up to the count, as a lone read does.
+  if (!reading.text || !atspi::countMatches(*reading.characterCount, *reading.text)) {
     reading.text = textUpTo(text, *reading.characterCount, deadline);
     if (!reading.text) return std::nullopt;
   }
-  if (!keepText(element, std::move(*reading.text), *reading.characterCount, deadline)) {
+  const atspi::OwnBounds bounds{reading.selection, reading.caret};
+  if (!keepText(element, std::move(*reading.text), *reading.characterCount, bounds, deadline)) {
     return std::nullopt;
   }
   Copied result{kAxErrorSuccess, {}, element.text, element.richSelection};

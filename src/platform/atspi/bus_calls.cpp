@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 namespace platform::atspi {
 
@@ -381,31 +383,79 @@ std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
                                                       deadline, readBounds, askFirstSelection);
 }
 
-FieldReading fieldReadingOf(AtspiAccessible* element, Clock::time_point deadline) {
-  const Address address = addressOf(element);
-  std::vector<Message> calls;
+namespace {
+
+// GTK 4 names itself "GTK" (GTK 3 "gtk"); libatspi keeps the name once asked.
+bool answersWholeTextWithNothing(AtspiAccessible* element) {
+  const AtspiApplication* app = ATSPI_OBJECT(element)->app;
+  return app != nullptr && app->toolkit_name != nullptr &&
+         std::string_view(app->toolkit_name) == "GTK";
+}
+
+void askTextUpToLargest(DBusMessage* call) {
+  const dbus_int32_t start = 0;
+  const dbus_int32_t end = std::numeric_limits<dbus_int32_t>::max();
+  dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID);
+}
+
+// Appends the four calls of a field's reading; false where one could not be made.
+bool appendFieldReading(AtspiAccessible* element, const Address& address,
+                        std::vector<Message>& calls) {
+  const std::size_t first = calls.size();
   calls.push_back(methodCall(address, kProperties, "Get"));
   calls.push_back(methodCall(address, kText, "GetText"));
   calls.push_back(methodCall(address, kText, "GetSelection"));
   calls.push_back(methodCall(address, kProperties, "Get"));
-  for (const Message& call : calls) {
-    if (!call) return {};
+  for (std::size_t index = first; index < calls.size(); ++index) {
+    if (!calls[index]) return false;
   }
-  askCharacterCount(calls[0].get());
-  askWholeText(calls[1].get());
-  askFirstSelection(calls[2].get());
-  askCaretOffset(calls[3].get());
-  const std::vector<Message> replies = callAll(connectionOf(element), calls, deadline);
-  const auto parse = [&replies]<typename T>(std::size_t index,
-                                            std::optional<T> (*read)(DBusMessageIter&)) {
-    DBusMessageIter iter;
-    if (!replies[index] || !dbus_message_iter_init(replies[index].get(), &iter)) {
-      return std::optional<T>();
-    }
-    return read(iter);
-  };
-  return FieldReading{parse(0, readIntProperty), parse(1, readString), parse(2, readBounds),
-                      parse(3, readIntProperty)};
+  askCharacterCount(calls[first].get());
+  if (answersWholeTextWithNothing(element)) {
+    askTextUpToLargest(calls[first + 1].get());
+  } else {
+    askWholeText(calls[first + 1].get());
+  }
+  askFirstSelection(calls[first + 2].get());
+  askCaretOffset(calls[first + 3].get());
+  return true;
+}
+
+template <typename T>
+std::optional<T> parsed(const std::vector<Message>& replies, std::size_t index,
+                        std::optional<T> (*read)(DBusMessageIter&)) {
+  DBusMessageIter iter;
+  if (!replies[index] || !dbus_message_iter_init(replies[index].get(), &iter)) return std::nullopt;
+  return read(iter);
+}
+
+FieldReading parseFieldReading(const std::vector<Message>& replies, std::size_t first) {
+  return FieldReading{
+      parsed(replies, first, readIntProperty), parsed(replies, first + 1, readString),
+      parsed(replies, first + 2, readBounds), parsed(replies, first + 3, readIntProperty)};
+}
+
+}  // namespace
+
+FieldReading fieldReadingOf(AtspiAccessible* element, Clock::time_point deadline) {
+  std::vector<Message> calls;
+  if (!appendFieldReading(element, addressOf(element), calls)) return {};
+  return parseFieldReading(callAll(connectionOf(element), calls, deadline), 0);
+}
+
+FieldCheck fieldCheckOf(AtspiAccessible* application, const Address& window, const Address& field,
+                        WithReading withReading, Clock::time_point deadline) {
+  std::vector<Message> calls;
+  calls.push_back(methodCall(window, kAccessible, "GetState"));
+  calls.push_back(methodCall(field, kAccessible, "GetState"));
+  calls.push_back(methodCall(field, kAccessible, "GetRole"));
+  const bool reading =
+      withReading == WithReading::yes && appendFieldReading(application, field, calls);
+  if (!reading) calls.resize(3);
+  const std::vector<Message> replies = callAll(connectionOf(application), calls, deadline);
+  FieldCheck check{parsed(replies, 0, readStates), parsed(replies, 1, readStates),
+                   parsed(replies, 2, readRole), std::nullopt};
+  if (reading) check.reading = parseFieldReading(replies, 3);
+  return check;
 }
 
 namespace {

@@ -78,8 +78,9 @@ std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
     AtspiAccessible* application, const std::vector<Address>& elements, Clock::time_point deadline);
 
 // What a text field holds, read in one batch: its character count, its whole
-// text (GetText 0 to -1, which GTK 4 answers with nothing), its first
-// selection and its caret, in the toolkit's unit. A part is empty where the
+// text, its first selection and its caret, in the toolkit's unit. GTK 4
+// answers GetText from 0 to -1 with nothing, so it is asked up to the largest
+// offset there, which it clamps to its end. A part is empty where the
 // application answered with an error or not before deadline.
 struct FieldReading {
   std::optional<std::int32_t> characterCount;
@@ -88,6 +89,19 @@ struct FieldReading {
   std::optional<std::int32_t> caret;
 };
 FieldReading fieldReadingOf(AtspiAccessible* element, Clock::time_point deadline);
+
+// A field found before, checked in one batch: its window's states, its own
+// states and role and, when asked, what it holds (asked only of a field whose
+// role is known not to be a password's).
+enum class WithReading { no, yes };
+struct FieldCheck {
+  std::optional<States> window;
+  std::optional<States> field;
+  std::optional<AtspiRole> role;
+  std::optional<FieldReading> reading;
+};
+FieldCheck fieldCheckOf(AtspiAccessible* application, const Address& window, const Address& field,
+                        WithReading withReading, Clock::time_point deadline);
 
 // What an application's cache of its elements (org.a11y.atspi.Cache, which
 // GTK 4 fills with the elements it has exposed) says of one element.

@@ -7,7 +7,8 @@
 // once (Qt): each level costs two or three batches of calls, not a round
 // trip per element. The walk skips what is not visible and lists whose
 // children the toolkit manages itself. What a search found is kept, and
-// until the application reports a change of focus only its state is asked.
+// until the application reports a change of focus only its state is asked,
+// with its window's and, once its role is known safe, what it holds.
 //
 // Threads: the backend thread only.
 #include "platform/atspi/focus_search.h"
@@ -184,6 +185,7 @@ struct KeptField {
   Address window;
   Address field;
   std::uint64_t focusChanges = 0;
+  std::optional<AtspiRole> role;  // once a check has read it
 };
 
 // Backend thread only; never destroyed, as the backend thread may still run
@@ -222,7 +224,8 @@ AccessibleRef searchAndKeep(AtspiAccessible* application, AtspiAccessible* windo
   if (!found && toolkit == "GTK") found = cachedFocused(application, window, deadline);
   AccessibleRef field = found ? std::move(*found) : walkFocused(application, window, deadline);
   if (field) {
-    keptByBusName[busName] = KeptField{addressOf(window), addressOf(field.get()), changes};
+    keptByBusName[busName] =
+        KeptField{addressOf(window), addressOf(field.get()), changes, std::nullopt};
   } else if (Clock::now() < deadline) {
     // A search the deadline cut short proves nothing about what was found before.
     keptByBusName.erase(busName);
@@ -280,12 +283,26 @@ std::vector<AccessibleRef> childrenOf(AtspiAccessible* accessible, Clock::time_p
 }
 
 Focused focusedIn(AtspiAccessible* application, Clock::time_point deadline) {
+  const std::string busName = addressOf(application).busName;
+  const std::optional<KeptField> kept = keptFor(busName);
+  if (kept) {
+    // One round trip while the field stays focused in its active window: its
+    // text is asked only where an earlier check read a role other than a
+    // password's, and used only where this check reads the same role.
+    const bool safe = kept->role && *kept->role != ATSPI_ROLE_PASSWORD_TEXT;
+    FieldCheck check = fieldCheckOf(application, kept->window, kept->field,
+                                    safe ? WithReading::yes : WithReading::no, deadline);
+    if (check.window && holds(*check.window, ATSPI_STATE_ACTIVE) && check.field &&
+        holds(*check.field, ATSPI_STATE_FOCUSED) && check.role) {
+      keptByBusName[busName].role = check.role;
+      if (check.role != kept->role) check.reading.reset();
+      return Focused{accessibleAt(kept->field), check.role, std::move(check.reading)};
+    }
+  }
   if (!armCalls(deadline)) return {};
   std::vector<AccessibleRef> windows = childrenOf(application, deadline);
   std::vector<Address> addresses;
   for (const AccessibleRef& window : windows) addresses.push_back(addressOf(window.get()));
-  // The kept field's state and role are asked with the windows' states.
-  const std::optional<KeptField> kept = keptFor(addressOf(application).busName);
   std::vector<std::optional<States>> states;
   std::optional<AtspiRole> keptRole;
   if (kept) {
@@ -309,10 +326,10 @@ Focused focusedIn(AtspiAccessible* application, Clock::time_point deadline) {
   for (const AccessibleRef& window : searched) {
     if (!window || Clock::now() >= deadline) continue;
     if (keptFocused && kept->window == addressOf(window.get())) {
-      return Focused{accessibleAt(kept->field), keptRole};
+      return Focused{accessibleAt(kept->field), keptRole, std::nullopt};
     }
     if (AccessibleRef field = searchAndKeep(application, window.get(), toolkit, deadline)) {
-      return Focused{std::move(field), std::nullopt};
+      return Focused{std::move(field), std::nullopt, std::nullopt};
     }
   }
   return {};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/atspi/backend.h"
+#include "platform/atspi/bus_calls.h"
 
 #include <optional>
 #include <vector>
@@ -22,10 +23,12 @@ void listenForFocus();
 
 // The focused element under the application's active window (under any of its
 // windows when none is active), or none, and its role where it was read on
-// the way. Each libatspi call waits no longer than deadline.
+// the way, and what it holds where that was read with its check (never for a
+// password field). Each libatspi call waits no longer than deadline.
 struct Focused {
   AccessibleRef element;
   std::optional<AtspiRole> role;
+  std::optional<FieldReading> reading;
 };
 Focused focusedIn(AtspiAccessible* application, Clock::time_point deadline);
 

@@ -236,6 +236,21 @@ class Reader {
   std::map<const TextTree*, Address> addressOf_;
 };
 
+// The element's first selection and caret: those read with its text, else
+// asked.
+std::optional<std::pair<std::int32_t, std::int32_t>> selectionOf(
+    AtspiAccessible* element, const std::optional<OwnBounds>& bounds, Clock::time_point deadline) {
+  if (bounds) return bounds->selection;
+  return selectionsOf(element, {addressOf(element)}, deadline).front();
+}
+
+std::optional<std::int32_t> caretOf(AtspiAccessible* element,
+                                    const std::optional<OwnBounds>& bounds,
+                                    Clock::time_point deadline) {
+  if (bounds && bounds->caret) return bounds->caret;
+  return caretsOf(element, {addressOf(element)}, deadline).front();
+}
+
 RichText result(const TextTree& top, const std::vector<std::int64_t>& start,
                 const std::vector<std::int64_t>& end) {
   const std::u16string flat = flatten(top);
@@ -247,6 +262,7 @@ RichText result(const TextTree& top, const std::vector<std::int64_t>& start,
 // LibreOffice: the paragraph is one of its document's children, which are
 // joined as the blocks of one text.
 std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::string& ownText,
+                                       const std::optional<OwnBounds>& bounds,
                                        Clock::time_point deadline) {
   if (!armCalls(deadline)) return std::nullopt;
   CallError parentError;
@@ -270,14 +286,14 @@ std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::st
                     static_cast<std::size_t>(index));
   TextTree& own = top.embedded[static_cast<std::size_t>(index)];
   if (own.text.empty()) own.text = utf8ToUtf16(sanitizeUtf8(ownText));
-  const auto selection = selectionsOf(paragraph, {self}, deadline).front();
+  const auto selection = selectionOf(paragraph, bounds, deadline);
   std::vector<std::int64_t> start{index};
   std::vector<std::int64_t> end{index};
   if (selection && selection->first != selection->second) {
     start.push_back(toUnits(own.text, std::min(selection->first, selection->second)));
     end.push_back(toUnits(own.text, std::max(selection->first, selection->second)));
   } else {
-    const std::optional<std::int32_t> caret = caretsOf(paragraph, {self}, deadline).front();
+    const std::optional<std::int32_t> caret = caretOf(paragraph, bounds, deadline);
     if (!caret || *caret < 0) return std::nullopt;
     start.push_back(toUnits(own.text, *caret));
     end = start;
@@ -288,12 +304,13 @@ std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::st
 }  // namespace
 
 std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
-                                 const std::string& ownText, Clock::time_point deadline) {
-  if (role == ATSPI_ROLE_PARAGRAPH) return readParagraphs(element, ownText, deadline);
+                                 const std::string& ownText, const std::optional<OwnBounds>& bounds,
+                                 Clock::time_point deadline) {
+  if (role == ATSPI_ROLE_PARAGRAPH) return readParagraphs(element, ownText, bounds, deadline);
   TextTree top{utf8ToUtf16(sanitizeUtf8(ownText)), false, {}};
   if (!embeds(top.text)) return std::nullopt;
   const Address self = addressOf(element);
-  const auto selection = selectionsOf(element, {self}, deadline).front();
+  const auto selection = selectionOf(element, bounds, deadline);
   std::int64_t start = 0;
   std::int64_t end = 0;
   Reader::Bound startBound = Reader::Bound::caret;
@@ -302,7 +319,7 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
     end = toUnits(top.text, std::max(selection->first, selection->second));
     startBound = Reader::Bound::start;
   } else {
-    const std::optional<std::int32_t> caret = caretsOf(element, {self}, deadline).front();
+    const std::optional<std::int32_t> caret = caretOf(element, bounds, deadline);
     if (!caret || *caret < 0) return std::nullopt;
     start = end = toUnits(top.text, *caret);
   }
