@@ -7,8 +7,9 @@
 // Browsers are measured in the page's rich editor, the others in their
 // document or at their prompt, with the caret at the end. After the
 // benchmarks it prints one Markdown row: application, paragraphs, the two
-// medians, their ratio, the D-Bus calls the helper sent per "context"
-// (median), and how many replies lacked the field. The calls are counted
+// medians, their ratio, the D-Bus calls the helper sent per "context" and
+// the round trips they took (medians; calls sent together before one wait
+// are one round trip), and how many replies lacked the field. The calls are counted
 // inside the helper by bus_call_counter, preloaded into it alone: libatspi
 // talks to most applications over direct connections that no monitor on the
 // accessibility bus sees.
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "applications.h"
 #include "child_process.h"
 #include "desktop_state.h"
+#include "documents.h"
 #include "fake_user.h"
 
 namespace {
@@ -53,10 +56,14 @@ struct Measured {
   std::vector<double> contextMs;
   std::vector<double> stateMs;
   std::vector<double> calls;
+  std::vector<double> roundTrips;
+  std::vector<double> selectionCountMs;
+  std::vector<double> selectionMs;
   int withoutField = 0;
 };
 
-// The count of D-Bus calls the helper sends, in a file it maps as well. From
+// The counts of D-Bus calls the helper sends and of the round trips they
+// take, in a file it maps as well. From
 // construction until passedOn, a process started gets the counter preloaded.
 class CallCounter {
  public:
@@ -65,10 +72,9 @@ class CallCounter {
     const int file = ::mkstemp(pattern.data());
     if (file < 0) fail("no file for the call counter");
     path_ = pattern;
-    void* mapped =
-        ::ftruncate(file, sizeof(std::int64_t)) == 0
-            ? ::mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
-            : MAP_FAILED;
+    void* mapped = ::ftruncate(file, kBytes) == 0
+                       ? ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
+                       : MAP_FAILED;
     ::close(file);
     if (mapped == MAP_FAILED) fail("cannot map the call counter");
     count_ = static_cast<std::int64_t*>(mapped);
@@ -79,7 +85,7 @@ class CallCounter {
   CallCounter& operator=(const CallCounter&) = delete;
   ~CallCounter() {
     passedOn();
-    ::munmap(count_, sizeof(std::int64_t));
+    ::munmap(count_, kBytes);
     ::unlink(path_.c_str());
   }
 
@@ -90,10 +96,14 @@ class CallCounter {
   }
 
   std::int64_t calls() const {
-    return std::atomic_ref<std::int64_t>(*count_).load(std::memory_order_relaxed);
+    return std::atomic_ref<std::int64_t>(count_[0]).load(std::memory_order_relaxed);
+  }
+  std::int64_t roundTrips() const {
+    return std::atomic_ref<std::int64_t>(count_[1]).load(std::memory_order_relaxed);
   }
 
  private:
+  static constexpr std::size_t kBytes = 2 * sizeof(std::int64_t);
   std::string path_;
   std::int64_t* count_ = nullptr;
 };
@@ -129,9 +139,15 @@ class Bench {
     pid_ = desktop.processOf(*window).value_or(-1);
     if (!waitForField()) fail("nothing read in " + std::string(application.display));
     FakeUser user;
-    if (application.tabsToRichEditor > 0) {
+    // A tab the page takes before it is ready is lost: the page's F2 puts
+    // the focus back on its first field, and the tabs are tried again.
+    bool inRichEditor = application.tabsToRichEditor == 0;
+    for (int attempt = 0; attempt < 5 && !inRichEditor; ++attempt) {
+      user.tap(XK_F2);
       for (int tab = 0; tab < application.tabsToRichEditor; ++tab) user.tap(XK_Tab);
+      inRichEditor = waitForField(kRichFirstLine, 5s);
     }
+    if (!inRichEditor) fail("the rich editor did not take the focus");
     if (application.field == FieldKind::document) {
       const auto held = user.hold({XK_Control_L});
       user.tap(XK_End);
@@ -156,19 +172,25 @@ class Bench {
     const platform::Json snapshot =
         platform::Json::parse(reply.substr(request.size() + 1), nullptr, false);
     if (!snapshot.is_object()) return false;
+    field_ = snapshot.contains("field") ? snapshot["field"].dump() : std::string();
     if (application_.field != FieldKind::terminalWithoutField) return snapshot.contains("field");
     const platform::Json app = snapshot.value("app", platform::Json::object());
     return app.is_object() && app.value("name", "") == application_.app.value("name", "");
   }
 
   bool askState() { return probe_.askFocusedState(); }
+  bool askSelection(AccessibilityProbe::SelectionCall call) {
+    return probe_.askFocusedSelection(call);
+  }
   std::int64_t calls() const { return counter_.calls(); }
+  std::int64_t roundTrips() const { return counter_.roundTrips(); }
   Measured& measured() { return measured_; }
 
  private:
-  bool waitForField() {
-    for (const auto end = Clock::now() + 60s; Clock::now() < end;) {
-      if (context()) return true;
+  // Waits for a reply with the field, holding showing where given.
+  bool waitForField(std::string_view showing = {}, Clock::duration timeout = 60s) {
+    for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
+      if (context() && field_.find(showing) != std::string::npos) return true;
       std::this_thread::sleep_for(50ms);
     }
     return false;
@@ -182,6 +204,7 @@ class Bench {
   AccessibilityProbe probe_;
   pid_t pid_ = -1;
   std::int64_t requests_ = 0;
+  std::string field_;  // the last reply's field, as JSON
   Measured measured_;
 };
 
@@ -194,27 +217,56 @@ double millisecondsSince(Clock::time_point start) {
 void BM_Context(benchmark::State& state) {
   for (auto _ : state) {
     const std::int64_t callsBefore = bench->calls();
+    const std::int64_t roundTripsBefore = bench->roundTrips();
     const auto start = Clock::now();
     if (!bench->context()) ++bench->measured().withoutField;
     const double ms = millisecondsSince(start);
     bench->measured().contextMs.push_back(ms);
     bench->measured().calls.push_back(static_cast<double>(bench->calls() - callsBefore));
+    bench->measured().roundTrips.push_back(
+        static_cast<double>(bench->roundTrips() - roundTripsBefore));
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+// Times one call of the benchmark's own per iteration into samples.
+template <typename Call>
+void timeCalls(benchmark::State& state, std::vector<double>& samples, Call call,
+               const char* failure) {
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!call()) state.SkipWithError(failure);
+    const double ms = millisecondsSince(start);
+    samples.push_back(ms);
     state.SetIterationTime(ms / 1000);
   }
 }
 
 void BM_GetState(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!bench->askState()) state.SkipWithError("GetState failed");
-    const double ms = millisecondsSince(start);
-    bench->measured().stateMs.push_back(ms);
-    state.SetIterationTime(ms / 1000);
-  }
+  timeCalls(
+      state, bench->measured().stateMs, [] { return bench->askState(); }, "GetState failed");
+}
+
+// The focused text's own GetNSelections and GetSelection, which the helper
+// may ask: what each costs in this application.
+void BM_SelectionCount(benchmark::State& state) {
+  timeCalls(
+      state, bench->measured().selectionCountMs,
+      [] { return bench->askSelection(AccessibilityProbe::SelectionCall::count); },
+      "GetNSelections failed");
+}
+
+void BM_Selection(benchmark::State& state) {
+  timeCalls(
+      state, bench->measured().selectionMs,
+      [] { return bench->askSelection(AccessibilityProbe::SelectionCall::first); },
+      "GetSelection failed");
 }
 
 BENCHMARK(BM_Context)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetState)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionCount)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Selection)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -242,8 +294,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const Measured& m = shared.measured();
     const double context = median(m.contextMs), state = median(m.stateMs);
-    std::printf("| %s | %d | %.2f | %.3f | %.1f | %.0f | %d |\n", application->display, paragraphs,
-                context, state, state > 0 ? context / state : 0.0, median(m.calls), m.withoutField);
+    std::printf("| %s | %d | %.2f | %.3f | %.1f | %.0f | %.0f | %d |\n", application->display,
+                paragraphs, context, state, state > 0 ? context / state : 0.0, median(m.calls),
+                median(m.roundTrips), m.withoutField);
+    // Not a row of the table: the focused text's own selection calls.
+    std::printf(
+        "selection calls of the focused text: GetNSelections %.3f ms, GetSelection %.3f ms\n",
+        median(m.selectionCountMs), median(m.selectionMs));
     bench = nullptr;
   }
   benchmark::Shutdown();

@@ -1,17 +1,24 @@
 // Preloaded (LD_PRELOAD) into the helper by apps_context_bench: counts the
 // D-Bus method calls the process sends on any connection, the accessibility
 // bus and the direct connections libatspi opens to applications alike, which
-// no monitor on the bus sees. The count is a 64-bit integer at the start of
-// the file BUS_CALL_COUNTER_FILE names, which the benchmark maps too.
+// no monitor on the bus sees, and the round trips they take. The counts are
+// two 64-bit integers at the start of the file BUS_CALL_COUNTER_FILE names
+// (calls, then round trips), which the benchmark maps too.
 //
 // Every call leaves through dbus_connection_send or
 // dbus_connection_send_with_reply (libdbus's blocking send calls the latter
 // through its own exported symbol), so wrapping the two counts each once.
+// A round trip is a wait for the bus after calls were sent: the first poll(2)
+// with a timeout on the thread that sent them. Calls sent together before
+// one wait (a batch) are one round trip; libdbus's own polls without a
+// timeout, made while it writes, are not waits.
 //
-// Threads: any thread of the helper; the count is updated atomically.
+// Threads: any thread of the helper; the counts are updated atomically, and
+// whether a thread has calls out is its own.
 #include <dbus/dbus.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,7 +28,9 @@
 
 namespace {
 
-// The mapped count, kept for the life of the process.
+constexpr std::size_t kCounts = 2;
+
+// The mapped counts, kept for the life of the process.
 class Counter {
  public:
   Counter() {
@@ -29,28 +38,38 @@ class Counter {
     if (path == nullptr) return;
     const int file = ::open(path, O_RDWR | O_CLOEXEC);
     if (file < 0) return;
-    void* mapped =
-        ::mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    void* mapped = ::mmap(nullptr, kCounts * sizeof(std::int64_t), PROT_READ | PROT_WRITE,
+                          MAP_SHARED, file, 0);
     ::close(file);
-    if (mapped != MAP_FAILED) count_ = static_cast<std::int64_t*>(mapped);
+    if (mapped != MAP_FAILED) counts_ = static_cast<std::int64_t*>(mapped);
   }
   Counter(const Counter&) = delete;
   Counter& operator=(const Counter&) = delete;
   ~Counter() {
-    if (count_ != nullptr) ::munmap(count_, sizeof(std::int64_t));
+    if (counts_ != nullptr) ::munmap(counts_, kCounts * sizeof(std::int64_t));
   }
 
   void note(DBusMessage* message) {
-    if (count_ == nullptr || message == nullptr ||
+    if (counts_ == nullptr || message == nullptr ||
         dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) {
       return;
     }
-    std::atomic_ref<std::int64_t>(*count_).fetch_add(1, std::memory_order_relaxed);
+    std::atomic_ref<std::int64_t>(counts_[0]).fetch_add(1, std::memory_order_relaxed);
+    callsOut = true;
+  }
+
+  void waiting(int timeoutMs) {
+    if (counts_ == nullptr || timeoutMs == 0 || !callsOut) return;
+    callsOut = false;
+    std::atomic_ref<std::int64_t>(counts_[1]).fetch_add(1, std::memory_order_relaxed);
   }
 
  private:
-  std::int64_t* count_ = nullptr;
+  std::int64_t* counts_ = nullptr;
+  static thread_local bool callsOut;
 };
+
+thread_local bool Counter::callsOut = false;
 
 Counter& counter() {
   static Counter instance;
@@ -79,4 +98,11 @@ extern "C" dbus_bool_t dbus_connection_send_with_reply(DBusConnection* connectio
   static const Send send = next<Send>("dbus_connection_send_with_reply");
   counter().note(message);
   return send(connection, message, pending, timeoutMs);
+}
+
+extern "C" int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+  using Poll = int (*)(struct pollfd*, nfds_t, int);
+  static const Poll wait = next<Poll>("poll");
+  counter().waiting(timeoutMs);
+  return wait(fds, count, timeoutMs);
 }

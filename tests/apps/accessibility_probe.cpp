@@ -170,6 +170,28 @@ bool AccessibilityProbe::askFocusedState() {
   return askKeptState().has_value();
 }
 
+bool AccessibilityProbe::askFocusedSelection(SelectionCall which) {
+  if (!focused_) return false;
+  DBusConnection* bus = atspi_get_a11y_bus();
+  const AtspiObject* object = ATSPI_OBJECT(focused_.get());
+  if (bus == nullptr || object->app == nullptr) return false;
+  const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> call(
+      dbus_message_new_method_call(
+          object->app->bus_name, object->path, "org.a11y.atspi.Text",
+          which == SelectionCall::count ? "GetNSelections" : "GetSelection"),
+      dbus_message_unref);
+  if (!call) return false;
+  const dbus_int32_t first = 0;
+  if (which == SelectionCall::first &&
+      !dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID)) {
+    return false;
+  }
+  const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> reply(
+      dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, nullptr),
+      dbus_message_unref);
+  return reply != nullptr && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+}
+
 bool AccessibilityProbe::keptIsFocused() {
   const auto state = askKeptState();
   return state && (*state & (1u << ATSPI_STATE_FOCUSED)) != 0;

@@ -42,6 +42,10 @@ class AccessibilityProbe {
   // One GetState call to that element, straight on the bus (libatspi may
   // answer from its cache): one round trip; false when it fails.
   bool askFocusedState();
+  // One Text call to that element, straight on the bus: GetNSelections, or
+  // GetSelection of the first selection; false when it fails.
+  enum class SelectionCall { count, first };
+  bool askFocusedSelection(SelectionCall call);
 
   // Where the user is in the focused text of process pid's application.
   struct Caret {

@@ -18,10 +18,7 @@ namespace {
 
 std::atomic<std::int64_t> callCount{0};
 
-struct MessageRelease {
-  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageRelease>;
+using Message = BusMessage;
 
 struct PendingRelease {
   void operator()(DBusPendingCall* pending) const { dbus_pending_call_unref(pending); }
@@ -225,6 +222,18 @@ void askCharacterCount(DBusMessage* call) {
   askTextProperty(call, "CharacterCount");
 }
 
+// The reply at index, read; empty where there is none.
+template <typename T>
+std::optional<T> parsed(const std::vector<Message>& replies, std::size_t index,
+                        std::optional<T> (*read)(DBusMessageIter&)) {
+  DBusMessageIter iter;
+  if (index >= replies.size() || !replies[index] ||
+      !dbus_message_iter_init(replies[index].get(), &iter)) {
+    return std::nullopt;
+  }
+  return read(iter);
+}
+
 template <typename T>
 std::vector<std::optional<T>> batch(AtspiAccessible* application,
                                     const std::vector<Address>& elements, const char* interface,
@@ -369,6 +378,84 @@ std::vector<std::optional<Address>> embeddedAt(
   return results;
 }
 
+std::size_t CallBatch::add(BusMessage call) {
+  calls_.push_back(std::move(call));
+  return calls_.size() - 1;
+}
+
+std::size_t CallBatch::askRole(const Address& element) {
+  return add(methodCall(element, kAccessible, "GetRole"));
+}
+
+std::size_t CallBatch::askChildren(const Address& element) {
+  return add(methodCall(element, kAccessible, "GetChildren"));
+}
+
+std::size_t CallBatch::askText(const Address& element) {
+  Message call = methodCall(element, kText, "GetText");
+  if (call) askWholeText(call.get());
+  return add(std::move(call));
+}
+
+std::size_t CallBatch::askCaret(const Address& element) {
+  Message call = methodCall(element, kProperties, "Get");
+  if (call) askCaretOffset(call.get());
+  return add(std::move(call));
+}
+
+std::size_t CallBatch::askSelection(const Address& element) {
+  Message call = methodCall(element, kText, "GetSelection");
+  if (call) askFirstSelection(call.get());
+  return add(std::move(call));
+}
+
+std::size_t CallBatch::askLink(const Address& element, std::int32_t index) {
+  Message call = methodCall(element, "org.a11y.atspi.Hypertext", "GetLink");
+  const dbus_int32_t value = index;
+  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+  return add(std::move(call));
+}
+
+std::size_t CallBatch::askLinkObject(const Address& hyperlink) {
+  Message call = methodCall(hyperlink, "org.a11y.atspi.Hyperlink", "GetObject");
+  const dbus_int32_t first = 0;
+  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+  return add(std::move(call));
+}
+
+void CallBatch::send(AtspiAccessible* application, Clock::time_point deadline) {
+  replies_ = callAll(connectionOf(application), calls_, deadline);
+}
+
+std::optional<AtspiRole> CallBatch::role(std::size_t reply) const {
+  return parsed(replies_, reply, readRole);
+}
+
+std::optional<std::vector<Address>> CallBatch::children(std::size_t reply) const {
+  return parsed(replies_, reply, readAddresses);
+}
+
+std::optional<std::string> CallBatch::text(std::size_t reply) const {
+  return parsed(replies_, reply, readString);
+}
+
+std::optional<std::int32_t> CallBatch::caret(std::size_t reply) const {
+  return parsed(replies_, reply, readIntProperty);
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> CallBatch::selection(std::size_t reply) const {
+  return parsed(replies_, reply, readBounds);
+}
+
+std::optional<Address> CallBatch::address(std::size_t reply) const {
+  return parsed(
+      replies_, reply, +[](DBusMessageIter& iter) -> std::optional<Address> {
+        Address address;
+        if (!readAddress(iter, address)) return std::nullopt;
+        return address;
+      });
+}
+
 std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
                                                   const std::vector<Address>& elements,
                                                   Clock::time_point deadline) {
@@ -418,14 +505,6 @@ bool appendFieldReading(AtspiAccessible* element, const Address& address,
   askFirstSelection(calls[first + 2].get());
   askCaretOffset(calls[first + 3].get());
   return true;
-}
-
-template <typename T>
-std::optional<T> parsed(const std::vector<Message>& replies, std::size_t index,
-                        std::optional<T> (*read)(DBusMessageIter&)) {
-  DBusMessageIter iter;
-  if (!replies[index] || !dbus_message_iter_init(replies[index].get(), &iter)) return std::nullopt;
-  return read(iter);
 }
 
 FieldReading parseFieldReading(const std::vector<Message>& replies, std::size_t first) {

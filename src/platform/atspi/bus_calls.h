@@ -19,6 +19,11 @@
 
 namespace platform::atspi {
 
+struct BusMessageRelease {
+  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
+};
+using BusMessage = std::unique_ptr<DBusMessage, BusMessageRelease>;
+
 // Where an element lives: its application's bus name and its object path.
 struct Address {
   std::string busName;
@@ -76,6 +81,38 @@ std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
                                                   Clock::time_point deadline);
 std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> selectionsOf(
     AtspiAccessible* application, const std::vector<Address>& elements, Clock::time_point deadline);
+
+// Calls of different kinds to one application, sent together by send: one
+// round trip. Each ask gives the index of its reply, which is empty where the
+// application answered with an error or not before deadline.
+class CallBatch {
+ public:
+  std::size_t askRole(const Address& element);
+  std::size_t askChildren(const Address& element);
+  // The whole text (GetText from 0 to -1).
+  std::size_t askText(const Address& element);
+  std::size_t askCaret(const Address& element);
+  std::size_t askSelection(const Address& element);
+  // Hypertext.GetLink of a link index, and Hyperlink.GetObject 0 of what it gives.
+  std::size_t askLink(const Address& element, std::int32_t index);
+  std::size_t askLinkObject(const Address& hyperlink);
+  bool empty() const { return calls_.empty(); }
+
+  void send(AtspiAccessible* application, Clock::time_point deadline);
+
+  std::optional<AtspiRole> role(std::size_t reply) const;
+  std::optional<std::vector<Address>> children(std::size_t reply) const;
+  std::optional<std::string> text(std::size_t reply) const;
+  std::optional<std::int32_t> caret(std::size_t reply) const;
+  std::optional<std::pair<std::int32_t, std::int32_t>> selection(std::size_t reply) const;
+  // A link's or a link object's address.
+  std::optional<Address> address(std::size_t reply) const;
+
+ private:
+  std::size_t add(BusMessage call);
+  std::vector<BusMessage> calls_;
+  std::vector<BusMessage> replies_;
+};
 
 // What a text field holds, read in one batch: its character count, its whole
 // text, its first selection and its caret, in the toolkit's unit. GTK 4

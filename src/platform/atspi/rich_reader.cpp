@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -58,74 +59,36 @@ std::size_t objectIndex(const std::u16string& text, std::int64_t offset) {
 
 class Reader {
  public:
-  Reader(AtspiAccessible* application, Clock::time_point deadline)
-      : application_(application), deadline_(deadline) {}
+  // An element's children are its embedded elements in order where they are
+  // as many as its embedded characters; where not (Chromium exposes runs of
+  // text as children too), its links tell. guessed: the children are asked
+  // with each role, as a web editor's elements have children only where they
+  // embed some; askedWhenEmbedding: once its text embeds elements, as most
+  // of LibreOffice's paragraphs embed none; linked: never, as the top
+  // element's children were not its embedded elements either.
+  enum class Children { guessed, askedWhenEmbedding, linked };
+
+  Reader(AtspiAccessible* application, Children children, Clock::time_point deadline)
+      : application_(application), children_(children), deadline_(deadline) {}
+
+  // Where a position in tree leads: offset (UTF-16) in tree, then, while it
+  // falls on an embedded element that was read, the element's own caret
+  // (which: the caret, the selection's start or its end) converted likewise.
+  enum class Bound { caret, start, end };
 
   // Reads the roles and texts of elements into their trees, and what they
-  // embed, level by level.
-  void read(std::vector<std::pair<TextTree*, Address>> level) {
-    for (int depth = 0; depth <= kDepth && !level.empty(); ++depth) {
-      std::vector<Address> addresses;
-      for (const auto& item : level) addresses.push_back(item.second);
-      const std::vector<std::optional<AtspiRole>> roles =
-          rolesOf(application_, addresses, deadline_);
-      // A password field's text is never asked for, nor one whose role is
-      // unknown.
-      std::vector<Address> readable;
-      std::vector<std::size_t> readableIndex;
-      for (std::size_t index = 0; index < level.size(); ++index) {
-        if (!roles[index] || *roles[index] == ATSPI_ROLE_PASSWORD_TEXT) continue;
-        readable.push_back(addresses[index]);
-        readableIndex.push_back(index);
-      }
-      const std::vector<std::optional<std::string>> readTexts =
-          textsOf(application_, readable, deadline_);
-      std::vector<std::optional<std::string>> texts(level.size());
-      for (std::size_t index = 0; index < readTexts.size(); ++index) {
-        texts[readableIndex[index]] = readTexts[index];
-      }
-      std::vector<std::pair<TextTree*, Address>> embedding;
-      for (std::size_t index = 0; index < level.size(); ++index) {
-        TextTree& tree = *level[index].first;
-        tree.block = !roles[index] || !isInline(*roles[index]);
-        if (texts[index]) tree.text = utf8ToUtf16(sanitizeUtf8(*texts[index]));
-        addressOf_[&tree] = level[index].second;
-        if (embeds(tree.text) && depth < kDepth) embedding.push_back(level[index]);
-      }
-      std::vector<Address> parents;
-      for (const auto& item : embedding) parents.push_back(item.second);
-      const std::vector<std::optional<std::vector<Address>>> children =
-          childListsOf(application_, parents, deadline_);
-      // Where an element has as many children as embedded characters, they
-      // are its embedded elements in order; where not (Chromium exposes runs
-      // of text as children too), its links tell.
-      std::vector<std::pair<TextTree*, Address>> next;
-      std::vector<std::pair<Address, std::int32_t>> links;
-      std::vector<TextTree*> linked;
-      for (std::size_t index = 0; index < embedding.size(); ++index) {
-        TextTree& tree = *embedding[index].first;
-        const std::size_t objects = std::min(
-            objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size())), kEmbeddedLimit);
-        tree.embedded.resize(objects);
-        if (children[index] && children[index]->size() == objects) {
-          for (std::size_t child = 0; child < objects; ++child) {
-            next.emplace_back(&tree.embedded[child], (*children[index])[child]);
-          }
-          continue;
-        }
-        for (std::size_t link = 0; link < objects; ++link) {
-          links.emplace_back(embedding[index].second, static_cast<std::int32_t>(link));
-          linked.push_back(&tree.embedded[link]);
-        }
-      }
-      if (!links.empty()) {
-        const std::vector<std::optional<Address>> objects =
-            embeddedAt(application_, links, deadline_);
-        for (std::size_t index = 0; index < objects.size(); ++index) {
-          if (objects[index]) next.emplace_back(linked[index], *objects[index]);
-        }
-      }
-      level = std::move(next);
+  // embed, level by level. The batches overlap: an element's text is asked
+  // with the roles of its children, which its text then tells are embedded
+  // or not; a password field's text is never asked for, nor one whose role
+  // is unknown.
+  void read(const std::vector<std::pair<TextTree*, Address>>& level) {
+    Pipeline now;
+    for (const auto& [tree, address] : level) now.roles.push_back(Node{tree, address, 0});
+    while (!now.empty() && Clock::now() < deadline_) {
+      CallBatch batch;
+      const Asked asked = ask(now, batch);
+      batch.send(application_, deadline_);
+      now = answered(now, asked, batch);
     }
   }
 
@@ -139,9 +102,15 @@ class Reader {
 
   // Reads the children of the top element around [first, last], more in
   // each round while the text read falls short of kUnitsAround on a side.
-  void readAround(TextTree& top, Embedded& children, std::size_t first, std::size_t last) {
+  // The bounds wanted of the elements at the given indices are asked with
+  // their roles.
+  void readAround(TextTree& top, Embedded& children, std::size_t first, std::size_t last,
+                  const std::vector<std::pair<std::size_t, Bound>>& bounds = {}) {
     top.embedded.resize(std::min(
         children.known.size(), objectIndex(top.text, static_cast<std::int64_t>(top.text.size()))));
+    for (const auto& [index, bound] : bounds) {
+      if (index < top.embedded.size()) wanted_.emplace_back(&top.embedded[index], bound);
+    }
     BlockRounds rounds(top.embedded.size(), first, last, kUnitsAround);
     BlockSpan done{rounds.first(), rounds.first()};
     for (std::optional<BlockSpan> span = rounds.next(0, 0); span;
@@ -162,10 +131,6 @@ class Reader {
     }
   }
 
-  // Where a position in tree leads: offset (UTF-16) in tree, then, while it
-  // falls on an embedded element that was read, the element's own caret
-  // (which: the caret, the selection's start or its end) converted likewise.
-  enum class Bound { caret, start, end };
   std::vector<std::int64_t> pathFrom(const TextTree& tree, std::int64_t offset, Bound bound) {
     std::vector<std::int64_t> path{offset};
     const TextTree* node = &tree;
@@ -192,12 +157,17 @@ class Reader {
 
   std::optional<std::int64_t> boundOf(const TextTree& tree, const Address& address, Bound bound) {
     if (bound == Bound::caret) {
+      const auto read = carets_.find(&tree);
       const std::optional<std::int32_t> caret =
-          caretsOf(application_, {address}, deadline_).front();
+          read != carets_.end() ? read->second
+                                : caretsOf(application_, {address}, deadline_).front();
       if (!caret || *caret < 0) return std::nullopt;
       return toUnits(tree.text, *caret);
     }
-    const auto selection = selectionsOf(application_, {address}, deadline_).front();
+    const auto read = selections_.find(&tree);
+    const auto selection = read != selections_.end()
+                               ? read->second
+                               : selectionsOf(application_, {address}, deadline_).front();
     if (!selection || selection->first == selection->second) return std::nullopt;
     const std::int32_t offset = bound == Bound::start
                                     ? std::min(selection->first, selection->second)
@@ -206,6 +176,171 @@ class Reader {
   }
 
  private:
+  struct Node {
+    TextTree* tree;
+    Address address;
+    int depth;
+  };
+  // A child asked for with its parent's text, before the text tells whether
+  // it is the parent's embedded element at index.
+  struct Guess {
+    TextTree* parent;
+    int parentDepth;
+    std::size_t index;
+    Address address;
+  };
+  // What the next batch asks.
+  struct Pipeline {
+    std::vector<Node> roles;  // and, where children are embedded, their children
+    std::vector<Node> texts;
+    std::vector<Guess> guesses;
+    std::vector<Node> childLists;
+    std::vector<std::pair<Node, std::int32_t>> links;  // the parent, the link index
+    std::vector<Node> objects;                         // the tree embedded, the link's address
+    bool empty() const {
+      return roles.empty() && texts.empty() && guesses.empty() && childLists.empty() &&
+             links.empty() && objects.empty();
+    }
+  };
+  // Where each call's reply is in the batch.
+  struct RoleCalls {
+    std::size_t role;
+    std::optional<std::size_t> children;
+    std::optional<std::size_t> caret;
+    std::optional<std::size_t> selection;
+  };
+  struct Asked {
+    std::vector<RoleCalls> roles;
+    std::vector<std::size_t> texts;
+    std::vector<RoleCalls> guesses;
+    std::vector<std::size_t> childLists;
+    std::vector<std::size_t> links;
+    std::vector<std::size_t> objects;
+  };
+
+  RoleCalls askRole(const TextTree* tree, const Address& address, CallBatch& batch) {
+    RoleCalls calls{batch.askRole(address), std::nullopt, std::nullopt, std::nullopt};
+    if (children_ == Children::guessed) calls.children = batch.askChildren(address);
+    for (const auto& [wanted, bound] : wanted_) {
+      if (wanted != tree) continue;
+      if (bound == Bound::caret) {
+        calls.caret = batch.askCaret(address);
+      } else if (!calls.selection) {
+        calls.selection = batch.askSelection(address);
+      }
+    }
+    return calls;
+  }
+
+  Asked ask(const Pipeline& now, CallBatch& batch) {
+    Asked asked;
+    for (const Node& node : now.roles)
+      asked.roles.push_back(askRole(node.tree, node.address, batch));
+    for (const Node& node : now.texts) asked.texts.push_back(batch.askText(node.address));
+    for (const Guess& guess : now.guesses) {
+      asked.guesses.push_back(askRole(nullptr, guess.address, batch));
+    }
+    for (const Node& node : now.childLists) {
+      asked.childLists.push_back(batch.askChildren(node.address));
+    }
+    for (const auto& [parent, index] : now.links) {
+      asked.links.push_back(batch.askLink(parent.address, index));
+    }
+    for (const Node& node : now.objects) asked.objects.push_back(batch.askLinkObject(node.address));
+    return asked;
+  }
+
+  // A node whose role came: its text is asked next where it may be, and
+  // with it its children, whose role the text decides the use of.
+  void roleCame(const Node& node, const RoleCalls& calls, const CallBatch& batch, Pipeline& next) {
+    const std::optional<AtspiRole> role = batch.role(calls.role);
+    node.tree->block = !role || !isInline(*role);
+    addressOf_[node.tree] = node.address;
+    if (calls.caret) carets_[node.tree] = batch.caret(*calls.caret);
+    if (calls.selection) selections_[node.tree] = batch.selection(*calls.selection);
+    if (!role || *role == ATSPI_ROLE_PASSWORD_TEXT) return;
+    next.texts.push_back(node);
+    if (!calls.children || children_ != Children::guessed || node.depth >= kDepth) return;
+    const std::optional<std::vector<Address>> children = batch.children(*calls.children);
+    if (!children) return;
+    childCounts_[node.tree] = children->size();
+    for (std::size_t index = 0; index < std::min(children->size(), kEmbeddedLimit); ++index) {
+      next.guesses.push_back(Guess{node.tree, node.depth, index, (*children)[index]});
+    }
+  }
+
+  static void askLinks(const Node& node, Pipeline& next) {
+    for (std::size_t link = 0; link < node.tree->embedded.size(); ++link) {
+      next.links.emplace_back(node, static_cast<std::int32_t>(link));
+    }
+  }
+
+  Pipeline answered(const Pipeline& now, const Asked& asked, const CallBatch& batch) {
+    Pipeline next;
+    // Texts first: they tell which children guessed are embedded elements.
+    for (std::size_t index = 0; index < now.texts.size(); ++index) {
+      const Node& node = now.texts[index];
+      TextTree& tree = *node.tree;
+      const std::optional<std::string> text = batch.text(asked.texts[index]);
+      if (!text) continue;
+      tree.text = utf8ToUtf16(sanitizeUtf8(*text));
+      const std::size_t all = objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size()));
+      const std::size_t objects = std::min(all, kEmbeddedLimit);
+      const auto counted = childCounts_.find(&tree);
+      // Children that are not embedded elements: no more are guessed.
+      if (counted != childCounts_.end() && counted->second != all) {
+        children_ = Children::linked;
+      }
+      if (objects == 0 || node.depth >= kDepth) continue;
+      tree.embedded.resize(objects);
+      if (children_ == Children::askedWhenEmbedding) {
+        next.childLists.push_back(node);
+        continue;
+      }
+      if (counted != childCounts_.end() && counted->second == objects) {
+        embeddedChildren_.insert(&tree);
+        continue;
+      }
+      askLinks(node, next);
+    }
+    for (std::size_t index = 0; index < now.childLists.size(); ++index) {
+      const Node& node = now.childLists[index];
+      const std::optional<std::vector<Address>> children = batch.children(asked.childLists[index]);
+      if (!children || children->size() != node.tree->embedded.size()) {
+        askLinks(node, next);
+        continue;
+      }
+      for (std::size_t child = 0; child < children->size(); ++child) {
+        next.roles.push_back(Node{&node.tree->embedded[child], (*children)[child], node.depth + 1});
+      }
+    }
+    for (std::size_t index = 0; index < now.roles.size(); ++index) {
+      roleCame(now.roles[index], asked.roles[index], batch, next);
+    }
+    for (std::size_t index = 0; index < now.guesses.size(); ++index) {
+      const Guess& guess = now.guesses[index];
+      if (!embeddedChildren_.contains(guess.parent) ||
+          guess.index >= guess.parent->embedded.size()) {
+        continue;
+      }
+      roleCame(Node{&guess.parent->embedded[guess.index], guess.address, guess.parentDepth + 1},
+               asked.guesses[index], batch, next);
+    }
+    for (std::size_t index = 0; index < now.links.size(); ++index) {
+      const auto& [parent, link] = now.links[index];
+      if (const std::optional<Address> hyperlink = batch.address(asked.links[index])) {
+        next.objects.push_back(Node{&parent.tree->embedded[static_cast<std::size_t>(link)],
+                                    *hyperlink, parent.depth + 1});
+      }
+    }
+    for (std::size_t index = 0; index < now.objects.size(); ++index) {
+      if (const std::optional<Address> object = batch.address(asked.objects[index])) {
+        next.roles.push_back(Node{now.objects[index].tree, *object, now.objects[index].depth});
+      }
+    }
+    return next;
+  }
+
   // Asks the links of the elements at indices that are not known yet.
   void resolve(Embedded& children, const std::vector<std::size_t>& indices) {
     if (!children.linkOwner) return;
@@ -232,8 +367,16 @@ class Reader {
   }
 
   AtspiAccessible* application_;
+  Children children_;
   Clock::time_point deadline_;
   std::map<const TextTree*, Address> addressOf_;
+  std::vector<std::pair<const TextTree*, Bound>> wanted_;
+  std::map<const TextTree*, std::optional<std::int32_t>> carets_;
+  std::map<const TextTree*, std::optional<std::pair<std::int32_t, std::int32_t>>> selections_;
+  // How many children each element has, and those whose children are their
+  // embedded elements.
+  std::map<const TextTree*, std::size_t> childCounts_;
+  std::set<const TextTree*> embeddedChildren_;
 };
 
 // The element's first selection and caret: those read with its text, else
@@ -279,7 +422,7 @@ std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::st
   if (found == siblings->end()) return std::nullopt;
   const auto index = static_cast<std::int64_t>(found - siblings->begin());
 
-  Reader reader(paragraph, deadline);
+  Reader reader(paragraph, Reader::Children::askedWhenEmbedding, deadline);
   TextTree top{std::u16string(siblings->size(), kEmbeddedObject), false, {}};
   Reader::Embedded children{{siblings->begin(), siblings->end()}, std::nullopt};
   reader.readAround(top, children, static_cast<std::size_t>(index),
@@ -328,17 +471,23 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
   if (!childList) return std::nullopt;
   const std::size_t objects = objectIndex(top.text, static_cast<std::int64_t>(top.text.size()));
   Reader::Embedded children;
+  Reader::Children below = Reader::Children::guessed;
   if (childList->size() == objects) {
     children.known.assign(childList->begin(), childList->end());
   } else {
     // Runs of text among the children: the links tell which are embedded.
     children.known.resize(objects);
     children.linkOwner = self;
+    below = Reader::Children::linked;
   }
-  Reader reader(element, deadline);
+  Reader reader(element, below, deadline);
   // A selection that ends inside an element ends after its character.
   const std::int64_t endObject = end > start ? end - 1 : end;
-  reader.readAround(top, children, objectIndex(top.text, start), objectIndex(top.text, endObject));
+  std::vector<std::pair<std::size_t, Reader::Bound>> wanted{
+      {objectIndex(top.text, start), startBound}};
+  if (end > start) wanted.emplace_back(objectIndex(top.text, endObject), Reader::Bound::end);
+  reader.readAround(top, children, objectIndex(top.text, start), objectIndex(top.text, endObject),
+                    wanted);
   const std::vector<std::int64_t> startPath = reader.pathFrom(top, start, startBound);
   const std::vector<std::int64_t> endPath =
       end > start ? reader.pathFrom(top, end, Reader::Bound::end) : startPath;
