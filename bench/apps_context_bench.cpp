@@ -57,8 +57,8 @@ struct Measured {
   std::vector<double> stateMs;
   std::vector<double> calls;
   std::vector<double> roundTrips;
-  std::vector<double> selectionCountMs;
-  std::vector<double> selectionMs;
+  // The focused text's own calls, by AccessibilityProbe::FocusedCall.
+  std::vector<double> ownCallMs[5];
   int withoutField = 0;
 };
 
@@ -179,9 +179,7 @@ class Bench {
   }
 
   bool askState() { return probe_.askFocusedState(); }
-  bool askSelection(AccessibilityProbe::SelectionCall call) {
-    return probe_.askFocusedSelection(call);
-  }
+  bool askFocused(AccessibilityProbe::FocusedCall call) { return probe_.askFocused(call); }
   std::int64_t calls() const { return counter_.calls(); }
   std::int64_t roundTrips() const { return counter_.roundTrips(); }
   Measured& measured() { return measured_; }
@@ -247,26 +245,22 @@ void BM_GetState(benchmark::State& state) {
       state, bench->measured().stateMs, [] { return bench->askState(); }, "GetState failed");
 }
 
-// The focused text's own GetNSelections and GetSelection, which the helper
-// may ask: what each costs in this application.
-void BM_SelectionCount(benchmark::State& state) {
+// The focused text's own calls that the helper may make, one at a time:
+// what each costs in this application.
+void BM_FocusedCall(benchmark::State& state) {
+  const auto call = static_cast<AccessibilityProbe::FocusedCall>(state.range(0));
   timeCalls(
-      state, bench->measured().selectionCountMs,
-      [] { return bench->askSelection(AccessibilityProbe::SelectionCall::count); },
-      "GetNSelections failed");
-}
-
-void BM_Selection(benchmark::State& state) {
-  timeCalls(
-      state, bench->measured().selectionMs,
-      [] { return bench->askSelection(AccessibilityProbe::SelectionCall::first); },
-      "GetSelection failed");
+      state, bench->measured().ownCallMs[state.range(0)],
+      [call] { return bench->askFocused(call); }, "the call failed");
 }
 
 BENCHMARK(BM_Context)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetState)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectionCount)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Selection)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FocusedCall)
+    ->DenseRange(0, 4)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -297,10 +291,12 @@ int main(int argc, char** argv) {
     std::printf("| %s | %d | %.2f | %.3f | %.1f | %.0f | %.0f | %d |\n", application->display,
                 paragraphs, context, state, state > 0 ? context / state : 0.0, median(m.calls),
                 median(m.roundTrips), m.withoutField);
-    // Not a row of the table: the focused text's own selection calls.
+    // Not a row of the table: the focused text's own calls.
     std::printf(
-        "selection calls of the focused text: GetNSelections %.3f ms, GetSelection %.3f ms\n",
-        median(m.selectionCountMs), median(m.selectionMs));
+        "the focused text's own calls (ms, median): GetNSelections %.3f, GetSelection %.3f, "
+        "GetText %.3f, CaretOffset %.3f, GetChildren %.3f\n",
+        median(m.ownCallMs[0]), median(m.ownCallMs[1]), median(m.ownCallMs[2]),
+        median(m.ownCallMs[3]), median(m.ownCallMs[4]));
     bench = nullptr;
   }
   benchmark::Shutdown();

@@ -170,22 +170,47 @@ bool AccessibilityProbe::askFocusedState() {
   return askKeptState().has_value();
 }
 
-bool AccessibilityProbe::askFocusedSelection(SelectionCall which) {
+bool AccessibilityProbe::askFocused(FocusedCall which) {
   if (!focused_) return false;
   DBusConnection* bus = atspi_get_a11y_bus();
   const AtspiObject* object = ATSPI_OBJECT(focused_.get());
   if (bus == nullptr || object->app == nullptr) return false;
+  struct Method {
+    const char* interface;
+    const char* name;
+  };
+  static constexpr Method kMethods[] = {
+      {"org.a11y.atspi.Text", "GetNSelections"},    {"org.a11y.atspi.Text", "GetSelection"},
+      {"org.a11y.atspi.Text", "GetText"},           {"org.freedesktop.DBus.Properties", "Get"},
+      {"org.a11y.atspi.Accessible", "GetChildren"},
+  };
+  const Method& method = kMethods[static_cast<int>(which)];
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> call(
-      dbus_message_new_method_call(
-          object->app->bus_name, object->path, "org.a11y.atspi.Text",
-          which == SelectionCall::count ? "GetNSelections" : "GetSelection"),
+      dbus_message_new_method_call(object->app->bus_name, object->path, method.interface,
+                                   method.name),
       dbus_message_unref);
   if (!call) return false;
   const dbus_int32_t first = 0;
-  if (which == SelectionCall::first &&
-      !dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID)) {
-    return false;
+  const dbus_int32_t end = -1;
+  const char* text = "org.a11y.atspi.Text";
+  const char* caret = "CaretOffset";
+  bool built = true;
+  switch (which) {
+    case FocusedCall::selection:
+      built = dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+      break;
+    case FocusedCall::text:
+      built = dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INT32, &end,
+                                       DBUS_TYPE_INVALID);
+      break;
+    case FocusedCall::caret:
+      built = dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_STRING,
+                                       &caret, DBUS_TYPE_INVALID);
+      break;
+    default:
+      break;
   }
+  if (!built) return false;
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> reply(
       dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, nullptr),
       dbus_message_unref);

@@ -42,10 +42,11 @@ class AccessibilityProbe {
   // One GetState call to that element, straight on the bus (libatspi may
   // answer from its cache): one round trip; false when it fails.
   bool askFocusedState();
-  // One Text call to that element, straight on the bus: GetNSelections, or
-  // GetSelection of the first selection; false when it fails.
-  enum class SelectionCall { count, first };
-  bool askFocusedSelection(SelectionCall call);
+  // One more call to that element, straight on the bus: Text's
+  // GetNSelections, GetSelection 0, GetText 0 to -1 or CaretOffset, or its
+  // GetChildren; false when it fails.
+  enum class FocusedCall { selectionCount, selection, text, caret, children };
+  bool askFocused(FocusedCall call);
 
   // Where the user is in the focused text of process pid's application.
   struct Caret {

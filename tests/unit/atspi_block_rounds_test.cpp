@@ -53,15 +53,24 @@ INSTANTIATE_TEST_SUITE_P(
                    500,
                    510,
                    {{0, 0, BlockSpan{492, 519}}, {100, 100, kDone}}},
-        // Each further round doubles, on the short side only.
+        // Each further round reads on the short side only, as many blocks as
+        // its average says are missing, a quarter more and one over, and at
+        // most twice as many as the round before.
         RoundsCase{"ShortBeforeGrowsBeforeOnly",
                    1000,
                    500,
                    500,
                    {{0, 0, BlockSpan{492, 509}},
                     {40, 100, BlockSpan{476, 509}},
-                    {99, 250, BlockSpan{444, 509}},
+                    {99, 250, BlockSpan{474, 509}},
                     {100, 250, kDone}}},
+        RoundsCase{
+            "LongBlocksReadWhatTheirAverageSays",
+            1000,
+            500,
+            500,
+            {{0, 0, BlockSpan{492, 509}}, {100, 80, BlockSpan{492, 512}}, {100, 100, kDone}}},
+        // Blocks without text say nothing: the round doubles.
         RoundsCase{"ShortAfterGrowsAfterOnly",
                    1000,
                    500,
@@ -72,12 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                    100,
                    0,
                    0,
-                   {{0, 0, BlockSpan{0, 9}}, {0, 50, BlockSpan{0, 25}}, {0, 100, kDone}}},
+                   {{0, 0, BlockSpan{0, 9}}, {0, 50, BlockSpan{0, 20}}, {0, 100, kDone}}},
         RoundsCase{"AtTheEnd",
                    100,
                    99,
                    99,
-                   {{0, 0, BlockSpan{91, 100}}, {50, 0, BlockSpan{75, 100}}, {100, 0, kDone}}},
+                   {{0, 0, BlockSpan{91, 100}}, {50, 0, BlockSpan{80, 100}}, {100, 0, kDone}}},
         RoundsCase{"ShortDocumentWhole", 5, 2, 2, {{0, 0, BlockSpan{0, 5}}, {1, 1, kDone}}},
         RoundsCase{"OneBlock", 1, 0, 0, {{0, 0, BlockSpan{0, 1}}, {0, 0, kDone}}},
         RoundsCase{"NoBlocks", 0, 0, 0, {{0, 0, kDone}}},

@@ -1,9 +1,11 @@
 // Which of a document's blocks (LibreOffice's paragraphs, or the elements a
 // rich editor embeds) to read around the blocks the selection lies in: each
 // round reads more on the sides whose text read so far falls short of what is
-// wanted, a few blocks on each side in the first round and twice as many as
-// the round before in each further one, so that a long document costs a few
-// batches of calls for the text near the selection and nothing for the rest.
+// wanted: a few blocks on each side in the first round, and in each further
+// one as many as the blocks read on that side say are missing (their average
+// length, a quarter more and one over), at most twice as many as the round
+// before, so that a long document costs a few batches of calls for the text
+// near the selection and nothing for the rest.
 //
 // Threads: any; pure.
 #pragma once
@@ -43,8 +45,14 @@ class BlockRounds {
     const bool before = read_.from > 0 && (!started || unitsBefore < wanted_);
     const bool after = read_.to < blocks_ && (!started || unitsAfter < wanted_);
     if (!before && !after) return std::nullopt;
-    if (before) read_.from -= std::min(read_.from, more_);
-    if (after) read_.to = std::min(blocks_, std::max(read_.to, last_ + 1) + more_);
+    if (before) {
+      const std::size_t add = started ? missing(unitsBefore, first_ - read_.from) : more_;
+      read_.from -= std::min(read_.from, add);
+    }
+    if (after) {
+      const std::size_t add = started ? missing(unitsAfter, read_.to - (last_ + 1)) : more_;
+      read_.to = std::min(blocks_, std::max(read_.to, last_ + 1) + add);
+    }
     more_ *= 2;
     ++round_;
     return read_;
@@ -54,6 +62,14 @@ class BlockRounds {
   std::size_t last() const { return last_; }
 
  private:
+  // The blocks a side that holds units in blocks, short of what is wanted,
+  // still needs.
+  std::size_t missing(std::size_t units, std::size_t blocks) const {
+    if (units == 0 || blocks == 0) return more_;
+    const std::size_t needed = ((wanted_ - units) * blocks + units - 1) / units;
+    return std::min(more_, needed + needed / 4 + 1);
+  }
+
   std::size_t blocks_;
   std::size_t last_;
   std::size_t first_;

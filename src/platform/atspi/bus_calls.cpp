@@ -391,6 +391,24 @@ std::size_t CallBatch::askChildren(const Address& element) {
   return add(methodCall(element, kAccessible, "GetChildren"));
 }
 
+std::size_t CallBatch::askChildCount(const Address& element) {
+  Message call = methodCall(element, kProperties, "Get");
+  const char* interface = kAccessible;
+  const char* property = "ChildCount";
+  if (call) {
+    dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                             DBUS_TYPE_INVALID);
+  }
+  return add(std::move(call));
+}
+
+std::size_t CallBatch::askChildAt(const Address& element, std::int32_t index) {
+  Message call = methodCall(element, kAccessible, "GetChildAtIndex");
+  const dbus_int32_t value = index;
+  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+  return add(std::move(call));
+}
+
 std::size_t CallBatch::askText(const Address& element) {
   Message call = methodCall(element, kText, "GetText");
   if (call) askWholeText(call.get());
@@ -439,7 +457,7 @@ std::optional<std::string> CallBatch::text(std::size_t reply) const {
   return parsed(replies_, reply, readString);
 }
 
-std::optional<std::int32_t> CallBatch::caret(std::size_t reply) const {
+std::optional<std::int32_t> CallBatch::number(std::size_t reply) const {
   return parsed(replies_, reply, readIntProperty);
 }
 

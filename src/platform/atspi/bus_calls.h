@@ -89,6 +89,9 @@ class CallBatch {
  public:
   std::size_t askRole(const Address& element);
   std::size_t askChildren(const Address& element);
+  // The ChildCount property, and GetChildAtIndex.
+  std::size_t askChildCount(const Address& element);
+  std::size_t askChildAt(const Address& element, std::int32_t index);
   // The whole text (GetText from 0 to -1).
   std::size_t askText(const Address& element);
   std::size_t askCaret(const Address& element);
@@ -103,9 +106,10 @@ class CallBatch {
   std::optional<AtspiRole> role(std::size_t reply) const;
   std::optional<std::vector<Address>> children(std::size_t reply) const;
   std::optional<std::string> text(std::size_t reply) const;
-  std::optional<std::int32_t> caret(std::size_t reply) const;
+  // A caret offset or a child count.
+  std::optional<std::int32_t> number(std::size_t reply) const;
   std::optional<std::pair<std::int32_t, std::int32_t>> selection(std::size_t reply) const;
-  // A link's or a link object's address.
+  // A child's, a link's or a link object's address.
   std::optional<Address> address(std::size_t reply) const;
 
  private:

@@ -97,6 +97,8 @@ class Reader {
   // elements read.
   struct Embedded {
     std::vector<std::optional<Address>> known;
+    // Whose children they are, asked by index, or whose links name them.
+    std::optional<Address> childOwner;
     std::optional<Address> linkOwner;
   };
 
@@ -256,7 +258,7 @@ class Reader {
     const std::optional<AtspiRole> role = batch.role(calls.role);
     node.tree->block = !role || !isInline(*role);
     addressOf_[node.tree] = node.address;
-    if (calls.caret) carets_[node.tree] = batch.caret(*calls.caret);
+    if (calls.caret) carets_[node.tree] = batch.number(*calls.caret);
     if (calls.selection) selections_[node.tree] = batch.selection(*calls.selection);
     if (!role || *role == ATSPI_ROLE_PASSWORD_TEXT) return;
     next.texts.push_back(node);
@@ -343,6 +345,19 @@ class Reader {
 
   // Asks the links of the elements at indices that are not known yet.
   void resolve(Embedded& children, const std::vector<std::size_t>& indices) {
+    if (children.childOwner) {
+      CallBatch batch;
+      std::vector<std::pair<std::size_t, std::size_t>> asked;  // index, reply
+      for (const std::size_t index : indices) {
+        if (children.known[index]) continue;
+        asked.emplace_back(
+            index, batch.askChildAt(*children.childOwner, static_cast<std::int32_t>(index)));
+      }
+      if (asked.empty()) return;
+      batch.send(application_, deadline_);
+      for (const auto& [index, reply] : asked) children.known[index] = batch.address(reply);
+      return;
+    }
     if (!children.linkOwner) return;
     std::vector<std::pair<Address, std::int32_t>> links;
     std::vector<std::size_t> asked;
@@ -424,7 +439,7 @@ std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::st
 
   Reader reader(paragraph, Reader::Children::askedWhenEmbedding, deadline);
   TextTree top{std::u16string(siblings->size(), kEmbeddedObject), false, {}};
-  Reader::Embedded children{{siblings->begin(), siblings->end()}, std::nullopt};
+  Reader::Embedded children{{siblings->begin(), siblings->end()}, std::nullopt, std::nullopt};
   reader.readAround(top, children, static_cast<std::size_t>(index),
                     static_cast<std::size_t>(index));
   TextTree& own = top.embedded[static_cast<std::size_t>(index)];
@@ -466,28 +481,42 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
     if (!caret || *caret < 0) return std::nullopt;
     start = end = toUnits(top.text, *caret);
   }
-  const std::optional<std::vector<Address>> childList =
-      childListsOf(element, {self}, deadline).front();
-  if (!childList) return std::nullopt;
   const std::size_t objects = objectIndex(top.text, static_cast<std::int64_t>(top.text.size()));
+  // A selection that ends inside an element ends after its character.
+  const std::int64_t endObject = end > start ? end - 1 : end;
+  const std::size_t first = objectIndex(top.text, start);
+  const std::size_t last = objectIndex(top.text, endObject);
+  // The children are asked by index, those of the first round with their
+  // count: the whole list of a long document costs Chromium about 50 ms.
+  const std::optional<BlockSpan> firstRound =
+      BlockRounds(objects, first, last, kUnitsAround).next(0, 0);
+  CallBatch batch;
+  const std::size_t count = batch.askChildCount(self);
+  std::vector<std::size_t> asked;
+  for (std::size_t index = firstRound ? firstRound->from : 0; firstRound && index < firstRound->to;
+       ++index) {
+    asked.push_back(batch.askChildAt(self, static_cast<std::int32_t>(index)));
+  }
+  batch.send(element, deadline);
+  const std::optional<std::int32_t> childCount = batch.number(count);
+  if (!childCount) return std::nullopt;
   Reader::Embedded children;
+  children.known.resize(objects);
   Reader::Children below = Reader::Children::guessed;
-  if (childList->size() == objects) {
-    children.known.assign(childList->begin(), childList->end());
+  if (static_cast<std::size_t>(*childCount) == objects) {
+    for (std::size_t index = 0; index < asked.size(); ++index) {
+      children.known[firstRound->from + index] = batch.address(asked[index]);
+    }
+    children.childOwner = self;
   } else {
     // Runs of text among the children: the links tell which are embedded.
-    children.known.resize(objects);
     children.linkOwner = self;
     below = Reader::Children::linked;
   }
   Reader reader(element, below, deadline);
-  // A selection that ends inside an element ends after its character.
-  const std::int64_t endObject = end > start ? end - 1 : end;
-  std::vector<std::pair<std::size_t, Reader::Bound>> wanted{
-      {objectIndex(top.text, start), startBound}};
-  if (end > start) wanted.emplace_back(objectIndex(top.text, endObject), Reader::Bound::end);
-  reader.readAround(top, children, objectIndex(top.text, start), objectIndex(top.text, endObject),
-                    wanted);
+  std::vector<std::pair<std::size_t, Reader::Bound>> wanted{{first, startBound}};
+  if (end > start) wanted.emplace_back(last, Reader::Bound::end);
+  reader.readAround(top, children, first, last, wanted);
   const std::vector<std::int64_t> startPath = reader.pathFrom(top, start, startBound);
   const std::vector<std::int64_t> endPath =
       end > start ? reader.pathFrom(top, end, Reader::Bound::end) : startPath;
