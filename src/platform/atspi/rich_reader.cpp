@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -59,14 +58,15 @@ std::size_t objectIndex(const std::u16string& text, std::int64_t offset) {
 
 class Reader {
  public:
-  // An element's children are its embedded elements in order where they are
-  // as many as its embedded characters; where not (Chromium exposes runs of
-  // text as children too), its links tell. guessed: the children are asked
-  // with each role, as a web editor's elements have children only where they
-  // embed some; askedWhenEmbedding: once its text embeds elements, as most
-  // of LibreOffice's paragraphs embed none; linked: never, as the top
-  // element's children were not its embedded elements either.
-  enum class Children { guessed, askedWhenEmbedding, linked };
+  // An element's children, asked once its text embeds elements, are its
+  // embedded elements in order where they are as many as its embedded
+  // characters (listed); where not (Chromium exposes runs of text as
+  // children too), its links tell, and where the top element's children
+  // were not its embedded elements, its links tell from the start (linked).
+  // Children are not asked with the roles: the browsers answer each call on
+  // their main thread, and an extra call per element cost more than the
+  // round trip it saved.
+  enum class Children { listed, linked };
 
   Reader(AtspiAccessible* application, Children children, Clock::time_point deadline)
       : application_(application), children_(children), deadline_(deadline) {}
@@ -77,10 +77,9 @@ class Reader {
   enum class Bound { caret, start, end };
 
   // Reads the roles and texts of elements into their trees, and what they
-  // embed, level by level. The batches overlap: an element's text is asked
-  // with the roles of its children, which its text then tells are embedded
-  // or not; a password field's text is never asked for, nor one whose role
-  // is unknown.
+  // embed, level by level: each batch asks what every element read so far
+  // needs next. A password field's text is never asked for, nor one whose
+  // role is unknown.
   void read(const std::vector<std::pair<TextTree*, Address>>& level) {
     Pipeline now;
     for (const auto& [tree, address] : level) now.roles.push_back(Node{tree, address, 0});
@@ -183,46 +182,34 @@ class Reader {
     Address address;
     int depth;
   };
-  // A child asked for with its parent's text, before the text tells whether
-  // it is the parent's embedded element at index.
-  struct Guess {
-    TextTree* parent;
-    int parentDepth;
-    std::size_t index;
-    Address address;
-  };
   // What the next batch asks.
   struct Pipeline {
-    std::vector<Node> roles;  // and, where children are embedded, their children
+    std::vector<Node> roles;
     std::vector<Node> texts;
-    std::vector<Guess> guesses;
     std::vector<Node> childLists;
     std::vector<std::pair<Node, std::int32_t>> links;  // the parent, the link index
     std::vector<Node> objects;                         // the tree embedded, the link's address
     bool empty() const {
-      return roles.empty() && texts.empty() && guesses.empty() && childLists.empty() &&
-             links.empty() && objects.empty();
+      return roles.empty() && texts.empty() && childLists.empty() && links.empty() &&
+             objects.empty();
     }
   };
   // Where each call's reply is in the batch.
   struct RoleCalls {
     std::size_t role;
-    std::optional<std::size_t> children;
     std::optional<std::size_t> caret;
     std::optional<std::size_t> selection;
   };
   struct Asked {
     std::vector<RoleCalls> roles;
     std::vector<std::size_t> texts;
-    std::vector<RoleCalls> guesses;
     std::vector<std::size_t> childLists;
     std::vector<std::size_t> links;
     std::vector<std::size_t> objects;
   };
 
   RoleCalls askRole(const TextTree* tree, const Address& address, CallBatch& batch) {
-    RoleCalls calls{batch.askRole(address), std::nullopt, std::nullopt, std::nullopt};
-    if (children_ == Children::guessed) calls.children = batch.askChildren(address);
+    RoleCalls calls{batch.askRole(address), std::nullopt, std::nullopt};
     for (const auto& [wanted, bound] : wanted_) {
       if (wanted != tree) continue;
       if (bound == Bound::caret) {
@@ -239,9 +226,6 @@ class Reader {
     for (const Node& node : now.roles)
       asked.roles.push_back(askRole(node.tree, node.address, batch));
     for (const Node& node : now.texts) asked.texts.push_back(batch.askText(node.address));
-    for (const Guess& guess : now.guesses) {
-      asked.guesses.push_back(askRole(nullptr, guess.address, batch));
-    }
     for (const Node& node : now.childLists) {
       asked.childLists.push_back(batch.askChildren(node.address));
     }
@@ -252,8 +236,7 @@ class Reader {
     return asked;
   }
 
-  // A node whose role came: its text is asked next where it may be, and
-  // with it its children, whose role the text decides the use of.
+  // A node whose role came: its text is asked next where it may be.
   void roleCame(const Node& node, const RoleCalls& calls, const CallBatch& batch, Pipeline& next) {
     const std::optional<AtspiRole> role = batch.role(calls.role);
     node.tree->block = !role || !isInline(*role);
@@ -262,13 +245,6 @@ class Reader {
     if (calls.selection) selections_[node.tree] = batch.selection(*calls.selection);
     if (!role || *role == ATSPI_ROLE_PASSWORD_TEXT) return;
     next.texts.push_back(node);
-    if (!calls.children || children_ != Children::guessed || node.depth >= kDepth) return;
-    const std::optional<std::vector<Address>> children = batch.children(*calls.children);
-    if (!children) return;
-    childCounts_[node.tree] = children->size();
-    for (std::size_t index = 0; index < std::min(children->size(), kEmbeddedLimit); ++index) {
-      next.guesses.push_back(Guess{node.tree, node.depth, index, (*children)[index]});
-    }
   }
 
   static void askLinks(const Node& node, Pipeline& next) {
@@ -279,31 +255,21 @@ class Reader {
 
   Pipeline answered(const Pipeline& now, const Asked& asked, const CallBatch& batch) {
     Pipeline next;
-    // Texts first: they tell which children guessed are embedded elements.
     for (std::size_t index = 0; index < now.texts.size(); ++index) {
       const Node& node = now.texts[index];
       TextTree& tree = *node.tree;
       const std::optional<std::string> text = batch.text(asked.texts[index]);
       if (!text) continue;
       tree.text = utf8ToUtf16(sanitizeUtf8(*text));
-      const std::size_t all = objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size()));
-      const std::size_t objects = std::min(all, kEmbeddedLimit);
-      const auto counted = childCounts_.find(&tree);
-      // Children that are not embedded elements: no more are guessed.
-      if (counted != childCounts_.end() && counted->second != all) {
-        children_ = Children::linked;
-      }
+      const std::size_t objects = std::min(
+          objectIndex(tree.text, static_cast<std::int64_t>(tree.text.size())), kEmbeddedLimit);
       if (objects == 0 || node.depth >= kDepth) continue;
       tree.embedded.resize(objects);
-      if (children_ == Children::askedWhenEmbedding) {
+      if (children_ == Children::listed) {
         next.childLists.push_back(node);
-        continue;
+      } else {
+        askLinks(node, next);
       }
-      if (counted != childCounts_.end() && counted->second == objects) {
-        embeddedChildren_.insert(&tree);
-        continue;
-      }
-      askLinks(node, next);
     }
     for (std::size_t index = 0; index < now.childLists.size(); ++index) {
       const Node& node = now.childLists[index];
@@ -318,15 +284,6 @@ class Reader {
     }
     for (std::size_t index = 0; index < now.roles.size(); ++index) {
       roleCame(now.roles[index], asked.roles[index], batch, next);
-    }
-    for (std::size_t index = 0; index < now.guesses.size(); ++index) {
-      const Guess& guess = now.guesses[index];
-      if (!embeddedChildren_.contains(guess.parent) ||
-          guess.index >= guess.parent->embedded.size()) {
-        continue;
-      }
-      roleCame(Node{&guess.parent->embedded[guess.index], guess.address, guess.parentDepth + 1},
-               asked.guesses[index], batch, next);
     }
     for (std::size_t index = 0; index < now.links.size(); ++index) {
       const auto& [parent, link] = now.links[index];
@@ -388,10 +345,6 @@ class Reader {
   std::vector<std::pair<const TextTree*, Bound>> wanted_;
   std::map<const TextTree*, std::optional<std::int32_t>> carets_;
   std::map<const TextTree*, std::optional<std::pair<std::int32_t, std::int32_t>>> selections_;
-  // How many children each element has, and those whose children are their
-  // embedded elements.
-  std::map<const TextTree*, std::size_t> childCounts_;
-  std::set<const TextTree*> embeddedChildren_;
 };
 
 // The element's first selection and caret: those read with its text, else
@@ -437,7 +390,7 @@ std::optional<RichText> readParagraphs(AtspiAccessible* paragraph, const std::st
   if (found == siblings->end()) return std::nullopt;
   const auto index = static_cast<std::int64_t>(found - siblings->begin());
 
-  Reader reader(paragraph, Reader::Children::askedWhenEmbedding, deadline);
+  Reader reader(paragraph, Reader::Children::listed, deadline);
   TextTree top{std::u16string(siblings->size(), kEmbeddedObject), false, {}};
   Reader::Embedded children{{siblings->begin(), siblings->end()}, std::nullopt, std::nullopt};
   reader.readAround(top, children, static_cast<std::size_t>(index),
@@ -502,7 +455,7 @@ std::optional<RichText> readRich(AtspiAccessible* element, AtspiRole role,
   if (!childCount) return std::nullopt;
   Reader::Embedded children;
   children.known.resize(objects);
-  Reader::Children below = Reader::Children::guessed;
+  Reader::Children below = Reader::Children::listed;
   if (static_cast<std::size_t>(*childCount) == objects) {
     for (std::size_t index = 0; index < asked.size(); ++index) {
       children.known[firstRound->from + index] = batch.address(asked[index]);
