@@ -58,7 +58,7 @@ struct Measured {
   std::vector<double> calls;
   std::vector<double> roundTrips;
   // The focused text's own calls, by AccessibilityProbe::FocusedCall.
-  std::vector<double> ownCallMs[5];
+  std::vector<double> ownCallMs[7];
   int withoutField = 0;
 };
 
@@ -257,7 +257,7 @@ void BM_FocusedCall(benchmark::State& state) {
 BENCHMARK(BM_Context)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetState)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FocusedCall)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 6)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -294,9 +294,10 @@ int main(int argc, char** argv) {
     // Not a row of the table: the focused text's own calls.
     std::printf(
         "the focused text's own calls (ms, median): GetNSelections %.3f, GetSelection %.3f, "
-        "GetText %.3f, CaretOffset %.3f, GetChildren %.3f\n",
+        "GetText %.3f, CaretOffset %.3f, GetChildren %.3f, ChildCount %.3f, GetChildAtIndex %.3f\n",
         median(m.ownCallMs[0]), median(m.ownCallMs[1]), median(m.ownCallMs[2]),
-        median(m.ownCallMs[3]), median(m.ownCallMs[4]));
+        median(m.ownCallMs[3]), median(m.ownCallMs[4]), median(m.ownCallMs[5]),
+        median(m.ownCallMs[6]));
     bench = nullptr;
   }
   benchmark::Shutdown();

@@ -180,9 +180,13 @@ bool AccessibilityProbe::askFocused(FocusedCall which) {
     const char* name;
   };
   static constexpr Method kMethods[] = {
-      {"org.a11y.atspi.Text", "GetNSelections"},    {"org.a11y.atspi.Text", "GetSelection"},
-      {"org.a11y.atspi.Text", "GetText"},           {"org.freedesktop.DBus.Properties", "Get"},
+      {"org.a11y.atspi.Text", "GetNSelections"},
+      {"org.a11y.atspi.Text", "GetSelection"},
+      {"org.a11y.atspi.Text", "GetText"},
+      {"org.freedesktop.DBus.Properties", "Get"},
       {"org.a11y.atspi.Accessible", "GetChildren"},
+      {"org.freedesktop.DBus.Properties", "Get"},
+      {"org.a11y.atspi.Accessible", "GetChildAtIndex"},
   };
   const Method& method = kMethods[static_cast<int>(which)];
   const std::unique_ptr<DBusMessage, void (*)(DBusMessage*)> call(
@@ -194,9 +198,12 @@ bool AccessibilityProbe::askFocused(FocusedCall which) {
   const dbus_int32_t end = -1;
   const char* text = "org.a11y.atspi.Text";
   const char* caret = "CaretOffset";
+  const char* accessible = "org.a11y.atspi.Accessible";
+  const char* childCount = "ChildCount";
   bool built = true;
   switch (which) {
     case FocusedCall::selection:
+    case FocusedCall::firstChild:
       built = dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
       break;
     case FocusedCall::text:
@@ -206,6 +213,10 @@ bool AccessibilityProbe::askFocused(FocusedCall which) {
     case FocusedCall::caret:
       built = dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_STRING,
                                        &caret, DBUS_TYPE_INVALID);
+      break;
+    case FocusedCall::childCount:
+      built = dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &accessible, DBUS_TYPE_STRING,
+                                       &childCount, DBUS_TYPE_INVALID);
       break;
     default:
       break;

@@ -44,8 +44,16 @@ class AccessibilityProbe {
   bool askFocusedState();
   // One more call to that element, straight on the bus: Text's
   // GetNSelections, GetSelection 0, GetText 0 to -1 or CaretOffset, or its
-  // GetChildren; false when it fails.
-  enum class FocusedCall { selectionCount, selection, text, caret, children };
+  // GetChildren, ChildCount or GetChildAtIndex 0; false when it fails.
+  enum class FocusedCall {
+    selectionCount,
+    selection,
+    text,
+    caret,
+    children,
+    childCount,
+    firstChild
+  };
   bool askFocused(FocusedCall call);
 
   // Where the user is in the focused text of process pid's application.
