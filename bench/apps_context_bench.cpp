@@ -57,6 +57,7 @@ struct Measured {
   std::vector<double> stateMs;
   std::vector<double> calls;
   std::vector<double> roundTrips;
+  std::vector<double> waitedMs;  // for replies, per context
   // The focused text's own calls, by AccessibilityProbe::FocusedCall.
   std::vector<double> ownCallMs[7];
   int withoutField = 0;
@@ -101,9 +102,15 @@ class CallCounter {
   std::int64_t roundTrips() const {
     return std::atomic_ref<std::int64_t>(count_[1]).load(std::memory_order_relaxed);
   }
+  // Time the helper spent waiting for replies, in milliseconds.
+  double waitedMs() const {
+    return static_cast<double>(
+               std::atomic_ref<std::int64_t>(count_[2]).load(std::memory_order_relaxed)) /
+           1e6;
+  }
 
  private:
-  static constexpr std::size_t kBytes = 2 * sizeof(std::int64_t);
+  static constexpr std::size_t kBytes = 3 * sizeof(std::int64_t);
   std::string path_;
   std::int64_t* count_ = nullptr;
 };
@@ -182,6 +189,38 @@ class Bench {
   bool askFocused(AccessibilityProbe::FocusedCall call) { return probe_.askFocused(call); }
   std::int64_t calls() const { return counter_.calls(); }
   std::int64_t roundTrips() const { return counter_.roundTrips(); }
+  double waitedMs() const { return counter_.waitedMs(); }
+
+  // A watch on text the field holds, left to sample kTicks times: its calls,
+  // round trips and time waited for replies per sample. None where the
+  // field is a terminal's or the watch made no calls (it did not start, or
+  // ended at its first sample).
+  struct Tick {
+    double calls;
+    double roundTrips;
+    double waitedMs;
+  };
+  std::optional<Tick> watchTicks() {
+    if (isTerminal(application_.field)) return std::nullopt;
+    constexpr int kTicks = 10;
+    // In the rich editor, a word every filler paragraph holds: the caret is
+    // where the tab left it, and the text read lies around it.
+    const std::string watched =
+        application_.tabsToRichEditor > 0 ? "paragraph" : "Beta line in the middle.";
+    helper_.send("watch {\"text\":\"" + watched + "\"}\n");
+    // The start waits 0.3 s and samples 0.4 s later, then every 0.4 s.
+    std::this_thread::sleep_for(1000ms);
+    const std::int64_t calls = counter_.calls();
+    const std::int64_t roundTrips = counter_.roundTrips();
+    const double waited = counter_.waitedMs();
+    std::this_thread::sleep_for(400ms * kTicks);
+    const Tick tick{static_cast<double>(counter_.calls() - calls) / kTicks,
+                    static_cast<double>(counter_.roundTrips() - roundTrips) / kTicks,
+                    (counter_.waitedMs() - waited) / kTicks};
+    helper_.send("unwatch\n");
+    if (tick.calls == 0) return std::nullopt;
+    return tick;
+  }
   Measured& measured() { return measured_; }
 
  private:
@@ -216,6 +255,7 @@ void BM_Context(benchmark::State& state) {
   for (auto _ : state) {
     const std::int64_t callsBefore = bench->calls();
     const std::int64_t roundTripsBefore = bench->roundTrips();
+    const double waitedBefore = bench->waitedMs();
     const auto start = Clock::now();
     if (!bench->context()) ++bench->measured().withoutField;
     const double ms = millisecondsSince(start);
@@ -223,6 +263,7 @@ void BM_Context(benchmark::State& state) {
     bench->measured().calls.push_back(static_cast<double>(bench->calls() - callsBefore));
     bench->measured().roundTrips.push_back(
         static_cast<double>(bench->roundTrips() - roundTripsBefore));
+    bench->measured().waitedMs.push_back(bench->waitedMs() - waitedBefore);
     state.SetIterationTime(ms / 1000);
   }
 }
@@ -291,7 +332,16 @@ int main(int argc, char** argv) {
     std::printf("| %s | %d | %.2f | %.3f | %.1f | %.0f | %.0f | %d |\n", application->display,
                 paragraphs, context, state, state > 0 ? context / state : 0.0, median(m.calls),
                 median(m.roundTrips), m.withoutField);
-    // Not a row of the table: the focused text's own calls.
+    // Not rows of the table: a watch's samples against a context, and the
+    // focused text's own calls.
+    if (const auto tick = shared.watchTicks()) {
+      std::printf(
+          "watch sample (mean of 10): %.1f calls, %.1f round trips, %.2f ms waiting for replies; "
+          "context (median): %.2f ms waiting for replies\n",
+          tick->calls, tick->roundTrips, tick->waitedMs, median(m.waitedMs));
+    } else if (!isTerminal(application->field)) {
+      std::printf("watch sample: none (the watch made no calls after its start)\n");
+    }
     std::printf(
         "the focused text's own calls (ms, median): GetNSelections %.3f, GetSelection %.3f, "
         "GetText %.3f, CaretOffset %.3f, GetChildren %.3f, ChildCount %.3f, GetChildAtIndex %.3f\n",

@@ -1,9 +1,10 @@
 // Preloaded (LD_PRELOAD) into the helper by apps_context_bench: counts the
 // D-Bus method calls the process sends on any connection, the accessibility
 // bus and the direct connections libatspi opens to applications alike, which
-// no monitor on the bus sees, and the round trips they take. The counts are
-// two 64-bit integers at the start of the file BUS_CALL_COUNTER_FILE names
-// (calls, then round trips), which the benchmark maps too.
+// no monitor on the bus sees, the round trips they take, and the time spent
+// waiting for their replies. The counts are three 64-bit integers at the
+// start of the file BUS_CALL_COUNTER_FILE names (calls, round trips, then
+// nanoseconds), which the benchmark maps too.
 //
 // Every call leaves through dbus_connection_send or
 // dbus_connection_send_with_reply (libdbus's blocking send calls the latter
@@ -11,7 +12,10 @@
 // A round trip is a wait for the bus after calls were sent: the first poll(2)
 // with a timeout on the thread that sent them. Calls sent together before
 // one wait (a batch) are one round trip; libdbus's own polls without a
-// timeout, made while it writes, are not waits.
+// timeout, made while it writes, are not waits. The time waited is the time
+// spent in dbus_connection_read_write_dispatch and
+// dbus_connection_send_with_reply_and_block, where the helper's batches and
+// libatspi's own calls wait for replies.
 //
 // Threads: any thread of the helper; the counts are updated atomically, and
 // whether a thread has calls out is its own.
@@ -23,12 +27,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-constexpr std::size_t kCounts = 2;
+constexpr std::size_t kCounts = 3;
 
 // The mapped counts, kept for the life of the process.
 class Counter {
@@ -56,6 +61,13 @@ class Counter {
     }
     std::atomic_ref<std::int64_t>(counts_[0]).fetch_add(1, std::memory_order_relaxed);
     callsOut = true;
+  }
+
+  void waited(std::chrono::steady_clock::duration time) {
+    if (counts_ == nullptr) return;
+    std::atomic_ref<std::int64_t>(counts_[2])
+        .fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count(),
+                   std::memory_order_relaxed);
   }
 
   void waiting(int timeoutMs) {
@@ -105,4 +117,25 @@ extern "C" int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
   static const Poll wait = next<Poll>("poll");
   counter().waiting(timeoutMs);
   return wait(fds, count, timeoutMs);
+}
+
+extern "C" dbus_bool_t dbus_connection_read_write_dispatch(DBusConnection* connection,
+                                                           int timeoutMs) {
+  using Dispatch = dbus_bool_t (*)(DBusConnection*, int);
+  static const Dispatch dispatch = next<Dispatch>("dbus_connection_read_write_dispatch");
+  const auto start = std::chrono::steady_clock::now();
+  const dbus_bool_t result = dispatch(connection, timeoutMs);
+  counter().waited(std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+extern "C" DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection* connection,
+                                                                  DBusMessage* message,
+                                                                  int timeoutMs, DBusError* error) {
+  using Call = DBusMessage* (*)(DBusConnection*, DBusMessage*, int, DBusError*);
+  static const Call call = next<Call>("dbus_connection_send_with_reply_and_block");
+  const auto start = std::chrono::steady_clock::now();
+  DBusMessage* reply = call(connection, message, timeoutMs, error);
+  counter().waited(std::chrono::steady_clock::now() - start);
+  return reply;
 }
