@@ -1,8 +1,8 @@
 // A key typed on a "hardware" keyboard inside the test machine
 // (scripts/vm-test), to its event on the node a compositor reads: the
-// keyboard's own node while the desktop helper only reads it, against the
-// helper's twin of it while the helper holds the keyboard for a chord.
-// Prints one row of the benchmark table: the medians and their difference.
+// keyboard's own node with no helper running, against the desktop helper's
+// twin of it, which the helper holds with no chords and for a chord.
+// Prints two rows of the benchmark table: the medians and their difference.
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <poll.h>
@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 6;
 constexpr int kPressesPerRound = 100;
 constexpr const char* kChord = "swallow [{\"mods\":262144,\"keys\":[40]}]\n";
 
@@ -110,15 +110,17 @@ double median(std::vector<double> samples) {
   return *middle;
 }
 
-}  // namespace
+struct Helper {
+  pid_t pid = -1;
+  int input = -1;  // its standard input; closing it ends the helper
+};
 
-int main() {
-  const int keyboard = createKeyboard();
+Helper startHelper() {
   int input[2];
   int output[2];
-  if (::pipe(input) != 0 || ::pipe(output) != 0) return 1;
-  const pid_t helper = ::fork();
-  if (helper == 0) {
+  if (::pipe(input) != 0 || ::pipe(output) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::close(input[1]);
@@ -134,41 +136,66 @@ int main() {
     char buffer[4096];
     while (::read(fd, buffer, sizeof buffer) > 0) {
     }
+    ::close(fd);
   }).detach();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  return {.pid = pid, .input = input[1]};
+}
 
-  std::vector<double> direct;
-  std::vector<double> held;
-  const int own = openNamed("bench keyboard");
-  for (int round = 0; round < kRounds; ++round) {
-    measure(keyboard, own, direct);
-    if (::write(input[1], kChord, std::strlen(kChord)) < 0) return 1;
-    int twin = -1;
-    // Held once the twin exists and the keyboard's own node falls silent.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (twin < 0) twin = openNamed("bench keyboard (dictation-helper)");
-      emit(keyboard, EV_KEY, KEY_F13, 1);
-      emit(keyboard, EV_KEY, KEY_F13, 0);
-      if (twin >= 0 && awaitKey(twin, KEY_F13) && !awaitKey(own, KEY_F13)) break;
-    }
-    measure(keyboard, twin, held);
-    ::close(twin);
-    const char* none = "swallow []\n";
-    if (::write(input[1], none, std::strlen(none)) < 0) return 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    drain(own);
+// The twin, once the keyboard's keys reach it and no longer its own node;
+// -1 when the helper never took the keyboard.
+int awaitHeld(int keyboard, int own) {
+  int twin = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (twin < 0) twin = openNamed("bench keyboard (dictation-helper)");
+    emit(keyboard, EV_KEY, KEY_F13, 1);
+    emit(keyboard, EV_KEY, KEY_F13, 0);
+    if (twin >= 0 && awaitKey(twin, KEY_F13) && !awaitKey(own, KEY_F13)) return twin;
   }
-  ::close(input[1]);
-  int status = 0;
-  ::waitpid(helper, &status, 0);
+  if (twin >= 0) ::close(twin);
+  return -1;
+}
 
+void printRow(const char* what, const std::vector<double>& held,
+              const std::vector<double>& direct) {
   const double ours = median(held);
   const double baseline = median(direct);
   const double extra = ours - baseline;
   std::printf(
-      "| Key passed through while the helper holds the keyboard, extra latency over reading the "
-      "device (VM under TCG, median of %zu and %zu) | %.1f us | %.1f us | %+.1f us | <= 1 ms | "
-      "%s |\n",
-      held.size(), direct.size(), ours, baseline, extra, extra <= 1000 ? "pass" : "miss");
-  return held.size() == direct.size() && !held.empty() ? 0 : 1;
+      "| Key passed through the helper's twin %s, extra latency over the device with no helper "
+      "(VM under TCG, median of %zu and %zu) | %.1f us | %.1f us | %+.1f us | <= 1 ms | %s |\n",
+      what, held.size(), direct.size(), ours, baseline, extra, extra <= 1000 ? "pass" : "miss");
+}
+
+}  // namespace
+
+int main() {
+  const int keyboard = createKeyboard();
+  const int own = openNamed("bench keyboard");
+  std::vector<double> direct;
+  std::vector<double> noChords;
+  std::vector<double> chord;
+  for (int round = 0; round < kRounds; ++round) {
+    measure(keyboard, own, direct);
+    const Helper helper = startHelper();
+    if (helper.pid < 0) return 1;
+    const int twin = awaitHeld(keyboard, own);
+    if (twin < 0) return 1;
+    // Half the rounds measure each first, so that neither alone pays for the
+    // helper's first events.
+    for (const bool withChord : {round % 2 == 0, round % 2 != 0}) {
+      const char* command = withChord ? kChord : "swallow []\n";
+      if (::write(helper.input, command, std::strlen(command)) < 0) return 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      measure(keyboard, twin, withChord ? chord : noChords);
+    }
+    ::close(twin);
+    ::close(helper.input);
+    int status = 0;
+    ::waitpid(helper.pid, &status, 0);
+    drain(own);
+  }
+  printRow("with no chords", noChords, direct);
+  printRow("while a Control+K chord is in force", chord, direct);
+  const bool complete = noChords.size() == direct.size() && chord.size() == direct.size();
+  return complete && !direct.empty() ? 0 : 1;
 }

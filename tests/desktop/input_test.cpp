@@ -377,6 +377,78 @@ TEST(Swallowing, ReportedAllTheSame) {
             (std::vector<std::string>{"fl 59 262401", "kd 40 262401", "ku 40", "fl 59 256"}));
 }
 
+// The server repeats a held key while its auto-repeat is on (the test
+// desktop starts with it off); for the test's time it repeats after 100 ms,
+// every 20 ms.
+class ServerAutoRepeat {
+ public:
+  ServerAutoRepeat() : display_(openDisplay()) {
+    XAutoRepeatOn(display_.get());
+    XkbSetAutoRepeatRate(display_.get(), XkbUseCoreKbd, 100, 20);
+    XSync(display_.get(), False);
+  }
+  ~ServerAutoRepeat() {
+    XAutoRepeatOff(display_.get());
+    XSync(display_.get(), False);
+  }
+  ServerAutoRepeat(const ServerAutoRepeat&) = delete;
+  ServerAutoRepeat& operator=(const ServerAutoRepeat&) = delete;
+
+ private:
+  DisplayHandle display_;
+};
+
+int pressesOf(const DesktopWindow& window, KeySym keysym) {
+  const auto& events = window.events();
+  return static_cast<int>(std::count_if(
+      events.begin(), events.end(), [&](const Json& e) { return keyEvent("press", keysym)(e); }));
+}
+
+// A swallowed key held down while the server repeats keys: the server gives
+// each repeat as a release and a press, each press completes the chord again
+// and stays with the helper, and the keyboard is free once the key is let go
+// of. The reports give one press and one release per held key, repeats or
+// not. A key that passes, held as long, shows that the server repeats.
+TEST(Swallowing, TheRepeatsOfAHeldChordKeyNeverReachTheApplication) {
+  DesktopWindow window(Toolkit::gtk3, "Swallow repeats");
+  ASSERT_TRUE(window.ready());
+  DesktopHelper helper;
+  ASSERT_TRUE(helper.started());
+  helper.send(std::string("swallow ") + kControlK);
+  ASSERT_TRUE(helper.answers());
+  const ServerAutoRepeat autoRepeat;
+  FakeUser user;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const HeldKeys control = user.hold({XK_Control_L});
+    const HeldKeys j = user.hold({XK_j});
+    for (int press = 0; press < 4; ++press) {
+      ASSERT_TRUE(window.waitFor(keyEvent("press", XK_j))) << describe(window.events());
+    }
+  }
+  const auto repeating = std::chrono::steady_clock::now() - started;
+  {
+    const HeldKeys control = user.hold({XK_Control_L});
+    const HeldKeys k = user.hold({XK_k});
+    // As long as J took to repeat three times, twice over.
+    std::this_thread::sleep_for(2 * repeating);
+  }
+  user.tap(XK_z);
+  ASSERT_TRUE(window.waitFor(keyEvent("release", XK_z))) << describe(window.events());
+  user.tap(XK_F12);
+  const std::vector<std::string> lines = helper.linesBeforeMarker();
+  // One press and one release of each held key, as for any held key.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "kd 40 262401"), 1)
+      << testing::PrintToString(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "ku 40"), 1) << testing::PrintToString(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "kd 38 262401"), 1)
+      << testing::PrintToString(lines);
+  EXPECT_GE(pressesOf(window, XK_j), 4);
+  EXPECT_FALSE(sawKey(window, XK_k)) << describe(window.events());
+  EXPECT_EQ(pressesOf(window, XK_z), 1);
+  EXPECT_EQ(keysDown(), std::vector<int>{});
+}
+
 TEST(Swallowing, ButtonChord) {
   DesktopWindow window(Toolkit::gtk3, "Buttons");
   ASSERT_TRUE(window.ready());

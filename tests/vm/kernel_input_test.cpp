@@ -358,24 +358,75 @@ TEST_F(KernelInput, PassesEveryEventInOrderWhileHoldingTheKeyboard) {
   EXPECT_EQ(seatKeysAfter(mark, expected.size()), expected);
 }
 
-TEST_F(KernelInput, KeysHeldWhileTheDevicesAreTakenOrGivenBackAreReleasedForTheCompositor) {
+// A keyboard is held from the start, once no key is down on it; until then
+// the helper reads it beside the compositor, and a keystroke lets go of the
+// user's modifier on the keyboard itself.
+TEST_F(KernelInput, AKeyboardWithAKeyDownAtTheStartIsTakenOnceLetGoOfAndTypesMeanwhile) {
+  keyboard->press(KEY_LEFTSHIFT);
+  ASSERT_TRUE(compositor->readUntil(
+      [&] { return compositor->seatDown() == std::set<int>{KEY_LEFTSHIFT}; }));
   start();
-  // Held before the chords come: the keyboard is taken only once it is let go.
-  keyboard->press(KEY_A);
-  helper->sendLine(kControlK);
-  compositor->readFor(milliseconds(300));
-  keyboard->release(KEY_A);
-  compositor->readUntil([&] { return compositor->seatDown().empty(); });
-  EXPECT_TRUE(compositor->seatDown().empty()) << "A stayed down";
-  swallowAndWaitHeld(kControlK);
-  // Held while the chords go: the twin lets go of it when the user does.
-  keyboard->press(KEY_B);
-  compositor->readUntil([&] { return compositor->seatDown().contains(KEY_B); });
+  const std::size_t mark = compositor->mark();
+  helper->sendLine("paste");
+  ASSERT_TRUE(compositor->readUntil([&] {
+    const auto keys = compositor->since(mark);
+    return std::any_of(keys.begin(), keys.end(),
+                       [](const SeatKey& key) { return key.code == KEY_V && !key.down; });
+  }));
+  EXPECT_TRUE(compositor->readUntil([&] {
+    return compositor->seatDown() == std::set<int>{KEY_LEFTSHIFT};
+  })) << "Shift is not down again: "
+      << ::testing::PrintToString(compositor->seatDown());
+  for (const SeatKey& change : seatKeysSince(mark)) {
+    if (change.code == KEY_V && change.down) {
+      EXPECT_EQ(change.heldBefore, std::set<int>{KEY_LEFTCTRL});
+      EXPECT_EQ(change.device, "test keyboard");
+    }
+  }
+  keyboard->release(KEY_LEFTSHIFT);
+  EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }))
+      << "Shift stayed down";
+  EXPECT_EQ(linesToMarker(), (std::vector<std::string>{"kd 9 262401", "ku 9", "fl 56 256"}));
+  waitHeld(*keyboard, kProbeKey);
+}
+
+TEST_F(KernelInput, AButtonHeldWhileTheMouseIsGivenBackIsReleasedForTheCompositor) {
+  start();
+  swallowAndWaitHeld(R"(swallow [{"buttons":[3]}])", HardwareKind::mouse);
+  mouse->press(BTN_MIDDLE);
+  ASSERT_TRUE(compositor->readUntil([&] { return compositor->seatDown().contains(BTN_MIDDLE); }));
   helper->sendLine("swallow []");
   compositor->readFor(milliseconds(300));
-  keyboard->release(KEY_B);
+  mouse->release(BTN_MIDDLE);
   EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown().empty(); }))
-      << "B stayed down";
+      << "the middle button stayed down";
+}
+
+// Each helper holds the keyboards; another helper's twin is read but never
+// held, or each would hold the other's twins and twin them without end.
+TEST_F(KernelInput, TwoHelpersAtOnceBothReportAndTheKeyboardIsTwinnedOnce) {
+  start();
+  waitHeld(*keyboard, kProbeKey);
+  linesToMarker();
+  HelperOptions options;
+  options.controlled = false;
+  options.executable = HELPER_PATH;
+  HelperProcess second(options);
+  ASSERT_EQ(second.nextLine(seconds(30)), "ready");
+  compositor->readFor(milliseconds(500));
+  const std::size_t mark = compositor->mark();
+  keyboard->tap(KEY_A);
+  const std::vector<SeatKey> seen = seatKeysAfter(mark, 2);
+  ASSERT_EQ(seen, (std::vector<SeatKey>{{KEY_A, true}, {KEY_A, false}}));
+  EXPECT_EQ(seen[0].device, "test keyboard (dictation-helper)");
+  EXPECT_EQ(linesToMarker(), (std::vector<std::string>{line("kd", 0, kNoFlags), line("ku", 0)}));
+  std::vector<std::string> secondLines;
+  while (auto next = second.nextLine(seconds(10))) {
+    if (*next == kMarkerLine) break;
+    secondLines.push_back(*next);
+  }
+  EXPECT_EQ(secondLines, (std::vector<std::string>{line("kd", 0, kNoFlags), line("ku", 0),
+                                                   line("kd", 107, kNoFlags)}));
 }
 
 TEST_F(KernelInput, ALockLedTheCompositorSetsOnTheTwinReachesTheKeyboardAndTheFlags) {
@@ -460,7 +511,7 @@ std::set<int> codesOf(const std::vector<keystroke_reports::Modifier>& modifiers)
 }
 
 // What the parent and the compositor see of "paste" and "enter"
-// (keystroke_report_cases.h), with the keyboard held for chords or not: the
+// (keystroke_report_cases.h), with chords in force or not: the
 // keystroke's own lines and the user's changes as made; where the user
 // changes nothing meanwhile, the key with exactly its own modifiers, typed on
 // the one device where the user's modifiers were let go of; and afterwards no
@@ -468,18 +519,11 @@ std::set<int> codesOf(const std::vector<keystroke_reports::Modifier>& modifiers)
 TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
   start();
   for (const char* chords : {"swallow []", kControlK}) {
-    const bool keyboardHeld = std::string(chords) != "swallow []";
-    if (keyboardHeld) {
-      swallowAndWaitHeld(chords);
-    } else {
-      helper->sendLine(chords);
-      linesToMarker();
-    }
+    swallowAndWaitHeld(chords);
     // The compositor opens the helper's keyboard before the first keystroke.
     compositor->readFor(milliseconds(100));
     for (const keystroke_reports::Case& keystroke : keystroke_reports::cases()) {
-      SCOPED_TRACE(std::string(keystroke.name) +
-                   (keyboardHeld ? ", keyboard held" : ", keyboard not held"));
+      SCOPED_TRACE(std::string(keystroke.name) + ", " + chords);
       const bool paste = keystroke_reports::isPaste(keystroke);
       const int key = paste ? KEY_V : KEY_ENTER;
       const std::vector<std::string> ownLines = keystroke_reports::keystrokeLines(keystroke);
@@ -506,16 +550,6 @@ TEST_F(KernelInput, KeystrokesCarryTheirOwnModifiersAndReportOnlyTheirOwnKeys) {
       };
       ASSERT_TRUE(compositor->readUntil(keyUp));
       const std::set<int> heldAfter = codesOf(keystroke_reports::heldAfter(keystroke));
-      if (keystroke_reports::letsGoDuring(keystroke) && !keyboardHeld) {
-        // The keystroke let go of the key on the keyboard itself; a release
-        // of the user's that came after that is dropped by the kernel, and
-        // the key pressed again stays down until the user presses and
-        // releases it (the kernel drops that press too).
-        compositor->readFor(milliseconds(100));
-        if (compositor->seatDown().contains(codeOf(*keystroke.during))) {
-          keyboard->tap(codeOf(*keystroke.during));
-        }
-      }
       EXPECT_TRUE(compositor->readUntil([&] { return compositor->seatDown() == heldAfter; }))
           << "the user's modifiers are not down again: "
           << ::testing::PrintToString(compositor->seatDown());

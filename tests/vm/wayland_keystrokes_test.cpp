@@ -320,17 +320,15 @@ TEST(Wayland, KeystrokesWhileTheUserHoldsModifiersCarryTheirOwnModifiersAndLeave
   FakeHardware& keyboard = WaylandDesktop::keyboard();
   int round = 0;
   for (const char* chords : {"swallow []", kControlK}) {
-    const bool keyboardHeld = std::string_view(chords) != "swallow []";
     helper.sendLine(chords);
-    if (keyboardHeld) {
-      ASSERT_TRUE(within(20s, [&] { return grabbedElsewhere(keyboard.node()); }));
-      ASSERT_TRUE(within(30s, [] { return compositorReads("user keyboard (dictation-helper)"); }))
-          << "the compositor did not open the keyboard's twin";
-      ASSERT_TRUE(keyReachesWindow(window, kProbeKey)) << "no key through the twin";
-    }
+    // The helper holds the keyboard with chords or without.
+    ASSERT_TRUE(within(20s, [&] { return grabbedElsewhere(keyboard.node()); }));
+    ASSERT_TRUE(within(30s, [] { return compositorReads("user keyboard (dictation-helper)"); }))
+        << "the compositor did not open the keyboard's twin";
+    ASSERT_TRUE(keyReachesWindow(window, kProbeKey)) << "no key through the twin";
     skipToMarker(helper);
     for (const WaylandCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (keyboardHeld ? ", keyboard held" : ""));
+      SCOPED_TRACE(std::string(c.name) + ", " + chords);
       ++round;
       std::set<int> held;
       std::vector<std::string> userPresses;
@@ -349,10 +347,9 @@ TEST(Wayland, KeystrokesWhileTheUserHoldsModifiersCarryTheirOwnModifiersAndLeave
       expected.insert(expected.end(), {ownDown, ownUp});
       EXPECT_EQ(linesThrough(helper, ownUp), expected);
       // The user's keys are down again where the compositor reads them.
-      const std::string reader =
-          keyboardHeld ? "user keyboard (dictation-helper)" : "user keyboard";
-      EXPECT_TRUE(within(10s, [&] { return kernelKeysDown()[reader] == held; }))
-          << testing::PrintToString(kernelKeysDown());
+      EXPECT_TRUE(within(10s, [&] {
+        return kernelKeysDown()["user keyboard (dictation-helper)"] == held;
+      })) << testing::PrintToString(kernelKeysDown());
       std::vector<std::string> userReleases;
       for (auto code = c.held.rbegin(); code != c.held.rend(); ++code) {
         keyboard.release(*code);

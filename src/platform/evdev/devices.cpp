@@ -7,10 +7,15 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace platform::evdev {
 
 namespace {
+
+// Every helper's virtual devices; the process number tells whose.
+constexpr std::string_view kPhysPrefix = "dictation-helper/";
 
 template <std::size_t Bits>
 std::bitset<Bits> readBits(int fd, unsigned long request) {
@@ -63,7 +68,7 @@ bool finish(int fd, const std::string& name, const input_id& id) {
 }  // namespace
 
 const std::string& ownPhys() {
-  static const std::string phys = "dictation-helper/" + std::to_string(::getpid());
+  static const std::string phys = std::string(kPhysPrefix) + std::to_string(::getpid());
   return phys;
 }
 
@@ -79,7 +84,8 @@ std::optional<OpenedDevice> openDevice(const std::string& path) {
   const bool writable = static_cast<bool>(fd);
   if (!fd) fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
-  if (physOf(fd.get()) == ownPhys()) return std::nullopt;
+  const std::string phys = physOf(fd.get());
+  if (phys == ownPhys()) return std::nullopt;
   UniqueFd state(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!state) return std::nullopt;
   const KeyBits keys = readBits<KEY_CNT>(fd.get(), EVIOCGBIT(EV_KEY, KEY_CNT / 8 + 1));
@@ -93,7 +99,8 @@ std::optional<OpenedDevice> openDevice(const std::string& path) {
                       .state = std::move(state),
                       .roles = roles,
                       .keys = keys,
-                      .writable = writable};
+                      .writable = writable,
+                      .anotherHelpers = phys.starts_with(kPhysPrefix)};
 }
 
 KeyBits keysDown(int fd) {

@@ -31,6 +31,10 @@ struct OpenedDevice {
   DeviceRoles roles;
   KeyBits keys;           // the keys it has
   bool writable = false;  // whether the helper may write events to it
+  // A virtual device of another helper's (a twin or its keyboard): read, but
+  // never held, or two helpers would each hold the other's twins and make
+  // twins of them without end.
+  bool anotherHelpers = false;
 };
 // A readable device whose keys or buttons are reported; none for other
 // devices, the helper's own, and those it may not read.

@@ -40,6 +40,7 @@ struct Device {
   DeviceRoles roles;
   KeyBits keys;
   bool writable = false;
+  bool anotherHelpers = false;
   UniqueFd twin;
   bool grabbed = false;
   // Wanted held, but a key was down: taken once the device is idle, since the
@@ -133,11 +134,16 @@ SharedDevice openAt(const std::string& path, int id) {
   device->roles = opened->roles;
   device->keys = opened->keys;
   device->writable = opened->writable;
+  device->anotherHelpers = opened->anotherHelpers;
   return device;
 }
 
+// A keyboard is held from the start, chords or not: on a keyboard the helper
+// only reads, a keystroke must let go of the user's modifiers on the keyboard
+// itself, and the kernel then drops the user's own release of such a
+// modifier, unseen by anyone. A mouse is held only for a button chord.
 bool wantsHeld(const InputThread& input, const Device& device) {
-  if (input.chords.empty()) return false;
+  if (device.anotherHelpers) return false;
   if (device.roles.keyboard) return true;
   if (!device.roles.extraButtons) return false;
   for (const SwallowChord& chord : input.chords) {
@@ -147,9 +153,10 @@ bool wantsHeld(const InputThread& input, const Device& device) {
 }
 
 void tryGrab(Device& device) {
-  device.grabPending = true;
-  // A device whose events could not be passed on is never held.
+  // A device whose events could not be passed on is never held, and not
+  // tried again on every event.
   if (!device.twin) device.twin = createTwin(device.fd.get());
+  device.grabPending = static_cast<bool>(device.twin);
   if (!device.twin || keysDown(device.state.get()).any()) return;
   const std::int64_t from = now();
   if (!grabDevice(device.fd.get(), Grab::take)) {
@@ -277,7 +284,8 @@ void finishFrame(InputThread& input, ReadFrame read) {
     if (report && !reporting(input)) {
       unseen = true;
     } else if (report) {
-      if (frame.route == Route::grabbed && isPress(*report)) {
+      // With no chords nothing is swallowed, and a press goes on at once.
+      if (frame.route == Route::grabbed && isPress(*report) && !input.chords.empty()) {
         report->ticket = frame.tickets[index] = input.nextTicket++;
       }
       hand(input, *report);
@@ -654,6 +662,7 @@ void startInputThread(linux_desktop::EventHandover& handover, std::function<void
   }
   input->translator.setModifiers(modifierStateOfKeys(down, capsLocked));
   for (const SharedDevice& device : input->devices) resync(*device);
+  applyChords(*input);
   std::thread(serve, input).detach();
 }
 
