@@ -95,9 +95,11 @@ TEST_P(TerminalPaste, RunsAtTheShellsPrompt) {
   ASSERT_EQ(fileWhen(prompted, "\n", kStartTimeout), "\n") << "the shell showed no prompt";
   const std::string appName = GetParam().appName;
   const Json front = helper.contextUntil(
-      [&](const Json& reply) { return reply.value("app", Json()).value("name", "") == appName; },
+      [&](const Json& reply) {
+        return reply.value("app", Json::object()).value("name", "") == appName;
+      },
       kStartTimeout);
-  ASSERT_EQ(front.value("app", Json()).value("name", ""), appName) << front.dump();
+  ASSERT_EQ(front.value("app", Json::object()).value("name", ""), appName) << front.dump();
   helper.send("paste");
   helper.send("enter");
   EXPECT_EQ(fileWhen(ran, "pasted\n", kSettleTimeout), "pasted\n");

@@ -317,19 +317,6 @@ std::vector<std::optional<bool>> textInterfacesOf(AtspiAccessible* application,
   return batch<bool>(application, elements, kAccessible, "GetInterfaces", deadline, readHasText);
 }
 
-std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
-                                              const std::vector<Address>& elements,
-                                              Clock::time_point deadline) {
-  return batch<AtspiRole>(application, elements, kAccessible, "GetRole", deadline, readRole);
-}
-
-std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
-                                                const std::vector<Address>& elements,
-                                                Clock::time_point deadline) {
-  return batch<std::string>(application, elements, kText, "GetText", deadline, readString,
-                            askWholeText);
-}
-
 namespace {
 
 // One call per (element, integer argument) that answers with an element.

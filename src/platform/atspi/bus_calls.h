@@ -60,14 +60,6 @@ std::vector<std::optional<std::vector<Address>>> childListsOf(AtspiAccessible* a
 std::vector<std::optional<bool>> textInterfacesOf(AtspiAccessible* application,
                                                   const std::vector<Address>& elements,
                                                   Clock::time_point deadline);
-std::vector<std::optional<AtspiRole>> rolesOf(AtspiAccessible* application,
-                                              const std::vector<Address>& elements,
-                                              Clock::time_point deadline);
-// Each element's whole text (Text.GetText from 0 to -1, which every toolkit
-// but GTK 4 answers with the whole text), as UTF-8.
-std::vector<std::optional<std::string>> textsOf(AtspiAccessible* application,
-                                                const std::vector<Address>& elements,
-                                                Clock::time_point deadline);
 // The element embedded at each link index of each element's text
 // (Hypertext.GetLink, then Hyperlink.GetObject 0): two batches.
 std::vector<std::optional<Address>> embeddedAt(
