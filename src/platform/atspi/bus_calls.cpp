@@ -203,23 +203,27 @@ void askWholeText(DBusMessage* call) {
   dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID);
 }
 
-void askFirstSelection(DBusMessage* call) {
-  const dbus_int32_t first = 0;
-  dbus_message_append_args(call, DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+// A method's one int32 argument.
+void appendInt(DBusMessage* call, dbus_int32_t value) {
+  dbus_message_append_args(call, DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
 }
 
-void askTextProperty(DBusMessage* call, const char* property) {
-  const char* interface = kText;
+void askFirstSelection(DBusMessage* call) {
+  appendInt(call, 0);
+}
+
+// Properties.Get of one property of an interface.
+void askProperty(DBusMessage* call, const char* interface, const char* property) {
   dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
                            DBUS_TYPE_INVALID);
 }
 
 void askCaretOffset(DBusMessage* call) {
-  askTextProperty(call, "CaretOffset");
+  askProperty(call, kText, "CaretOffset");
 }
 
 void askCharacterCount(DBusMessage* call) {
-  askTextProperty(call, "CharacterCount");
+  askProperty(call, kText, "CharacterCount");
 }
 
 // The reply at index, read; empty where there is none.
@@ -317,54 +321,6 @@ std::vector<std::optional<bool>> textInterfacesOf(AtspiAccessible* application,
   return batch<bool>(application, elements, kAccessible, "GetInterfaces", deadline, readHasText);
 }
 
-namespace {
-
-// One call per (element, integer argument) that answers with an element.
-std::vector<std::optional<Address>> addressesFor(
-    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& calls,
-    const char* interface, const char* method, Clock::time_point deadline) {
-  std::vector<Message> messages;
-  for (const auto& [address, argument] : calls) {
-    messages.push_back(methodCall(address, interface, method));
-    const dbus_int32_t value = argument;
-    if (messages.back()) {
-      dbus_message_append_args(messages.back().get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
-    }
-  }
-  const std::vector<Message> replies = callAll(connectionOf(application), messages, deadline);
-  std::vector<std::optional<Address>> results(calls.size());
-  for (std::size_t index = 0; index < replies.size(); ++index) {
-    DBusMessageIter iter;
-    Address address;
-    if (replies[index] && dbus_message_iter_init(replies[index].get(), &iter) &&
-        readAddress(iter, address)) {
-      results[index] = std::move(address);
-    }
-  }
-  return results;
-}
-
-}  // namespace
-
-std::vector<std::optional<Address>> embeddedAt(
-    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& links,
-    Clock::time_point deadline) {
-  const std::vector<std::optional<Address>> hyperlinks =
-      addressesFor(application, links, "org.a11y.atspi.Hypertext", "GetLink", deadline);
-  std::vector<std::pair<Address, std::int32_t>> objects;
-  std::vector<std::size_t> asked;
-  for (std::size_t index = 0; index < hyperlinks.size(); ++index) {
-    if (!hyperlinks[index]) continue;
-    objects.emplace_back(*hyperlinks[index], 0);
-    asked.push_back(index);
-  }
-  const std::vector<std::optional<Address>> found =
-      addressesFor(application, objects, "org.a11y.atspi.Hyperlink", "GetObject", deadline);
-  std::vector<std::optional<Address>> results(links.size());
-  for (std::size_t index = 0; index < asked.size(); ++index) results[asked[index]] = found[index];
-  return results;
-}
-
 std::size_t CallBatch::add(BusMessage call) {
   calls_.push_back(std::move(call));
   return calls_.size() - 1;
@@ -380,19 +336,13 @@ std::size_t CallBatch::askChildren(const Address& element) {
 
 std::size_t CallBatch::askChildCount(const Address& element) {
   Message call = methodCall(element, kProperties, "Get");
-  const char* interface = kAccessible;
-  const char* property = "ChildCount";
-  if (call) {
-    dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                             DBUS_TYPE_INVALID);
-  }
+  if (call) askProperty(call.get(), kAccessible, "ChildCount");
   return add(std::move(call));
 }
 
 std::size_t CallBatch::askChildAt(const Address& element, std::int32_t index) {
   Message call = methodCall(element, kAccessible, "GetChildAtIndex");
-  const dbus_int32_t value = index;
-  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+  if (call) appendInt(call.get(), index);
   return add(std::move(call));
 }
 
@@ -416,15 +366,13 @@ std::size_t CallBatch::askSelection(const Address& element) {
 
 std::size_t CallBatch::askLink(const Address& element, std::int32_t index) {
   Message call = methodCall(element, "org.a11y.atspi.Hypertext", "GetLink");
-  const dbus_int32_t value = index;
-  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+  if (call) appendInt(call.get(), index);
   return add(std::move(call));
 }
 
 std::size_t CallBatch::askLinkObject(const Address& hyperlink) {
   Message call = methodCall(hyperlink, "org.a11y.atspi.Hyperlink", "GetObject");
-  const dbus_int32_t first = 0;
-  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+  if (call) appendInt(call.get(), 0);
   return add(std::move(call));
 }
 
@@ -459,6 +407,27 @@ std::optional<Address> CallBatch::address(std::size_t reply) const {
         if (!readAddress(iter, address)) return std::nullopt;
         return address;
       });
+}
+
+std::vector<std::optional<Address>> embeddedAt(
+    AtspiAccessible* application, const std::vector<std::pair<Address, std::int32_t>>& links,
+    Clock::time_point deadline) {
+  CallBatch hyperlinks;
+  std::vector<std::size_t> linkReplies;
+  for (const auto& [element, index] : links)
+    linkReplies.push_back(hyperlinks.askLink(element, index));
+  hyperlinks.send(application, deadline);
+  CallBatch objects;
+  std::vector<std::pair<std::size_t, std::size_t>> asked;  // link, reply
+  for (std::size_t link = 0; link < links.size(); ++link) {
+    if (const std::optional<Address> hyperlink = hyperlinks.address(linkReplies[link])) {
+      asked.emplace_back(link, objects.askLinkObject(*hyperlink));
+    }
+  }
+  objects.send(application, deadline);
+  std::vector<std::optional<Address>> results(links.size());
+  for (const auto& [link, reply] : asked) results[link] = objects.address(reply);
+  return results;
 }
 
 std::vector<std::optional<std::int32_t>> caretsOf(AtspiAccessible* application,
